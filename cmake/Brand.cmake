@@ -1,0 +1,14 @@
+# The build names the bundle after the brand record, read from its header so
+# that the constants have a single home.
+file(READ "${CMAKE_CURRENT_SOURCE_DIR}/src/brand/product_brand.h" _brand)
+foreach(_constant displayName hostIdentifier applicationName)
+  if(NOT _brand MATCHES "${_constant} = \"([^\"]*)\"")
+    message(FATAL_ERROR "ProductBrand::${_constant} not found")
+  endif()
+  string(TOUPPER "${_constant}" _upper)
+  set(BRAND_${_upper} "${CMAKE_MATCH_1}")
+endforeach()
+set(BRAND_DISPLAY_NAME "${BRAND_DISPLAYNAME}")
+set(BRAND_HOST_IDENTIFIER "${BRAND_HOSTIDENTIFIER}")
+set(BRAND_APPLICATION_NAME "${BRAND_APPLICATIONNAME}")
+string(REGEX REPLACE "\\.app$" "" BRAND_BUNDLE_NAME "${BRAND_APPLICATION_NAME}")

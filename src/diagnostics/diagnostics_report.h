@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/json.h"
+
+struct DiagnosticsReportInput {
+  const std::string& applicationVersion;
+  const std::optional<JsonValue>& health;
+  const std::vector<std::string>& formats;
+  std::int64_t activeSessions;
+  std::int64_t maxSessions;
+};
+
+// The nine-member report describing this run.
+JsonValue diagnosticsReport(const DiagnosticsReportInput& input);

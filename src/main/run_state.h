@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/json.h"
+#include "platform/platform.h"
+
+// The values of one run, in the order they are set.
+struct RunState {
+  std::string serviceURL;
+  bool russianUI = false;
+  std::string applicationVersion;
+  std::optional<JsonValue> health;
+  std::vector<std::string> formats;
+  std::int64_t activeSessions = 0;
+  std::int64_t maxSessions = 0;
+  JsonValue diagnostics;
+  std::string diagnosticsBytes;
+  std::string diagnosticsText;
+  DialogContents alert;
+  DialogChoice choice = DialogChoice::secondButton;
+};
+
+// The whole run, from forming the URL to the dialog's last effect.
+RunState runStatusCheck(const Platform& platform);

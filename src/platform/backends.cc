@@ -1,0 +1,67 @@
+#include "platform/backends.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/bundle.h"
+#include "platform/clipboard_helper.h"
+#include "platform/curl_http_client.h"
+#include "platform/desktop/desktop_plugin.h"
+#include "platform/terminal_dialog.h"
+
+namespace {
+
+bool named(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value && *value;
+}
+
+}  // namespace
+
+Platform terminalPlatform() {
+  return Platform{
+      .activate = [] {},
+      .bundleShortVersion =
+          []() -> std::optional<std::string> {
+        const auto bundle = mainBundlePath();
+        if (!bundle) return std::nullopt;
+        return bundleInfoString(*bundle, "CFBundleShortVersionString");
+      },
+      .startRequest = startCurlRequest,
+      .runDialog =
+          [](const DialogContents& contents) {
+            return runTerminalDialog(contents, STDIN_FILENO, STDOUT_FILENO);
+          },
+      .writeClipboard = writeTerminalClipboard,
+  };
+}
+
+Platform chooseBackend() {
+  Platform platform = terminalPlatform();
+  if (!named("DISPLAY") && !named("WAYLAND_DISPLAY")) return platform;
+  const auto bundle = mainBundlePath();
+  if (!bundle) return platform;
+  const auto plugin = *bundle / "Contents" / "PlugIns" / kDesktopPluginFile;
+  // Never unloaded: the toolkit stays in use until the process ends.
+  void* library = ::dlopen(plugin.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!library) return platform;
+  const auto open = reinterpret_cast<OpenDesktopFunction>(::dlsym(library, kOpenDesktopSymbol));
+  if (!open) return platform;
+  switch (open(platform, bundle->c_str())) {
+    case DesktopSession::x11:
+      platform.writeClipboard = [](std::string_view text) {
+        spawnClipboardHelper(x11ClipboardCommand(), text);
+      };
+      break;
+    case DesktopSession::wayland:
+      platform.writeClipboard = [](std::string_view text) {
+        spawnClipboardHelper(waylandClipboardCommand(), text);
+      };
+      break;
+    case DesktopSession::none:
+      break;
+  }
+  return platform;
+}

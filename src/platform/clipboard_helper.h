@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A desktop clipboard dies with the program that owns it unless a clipboard
+// manager takes it over. A helper (xclip on X11, wl-copy on Wayland) keeps
+// owning the selection after we exit. It is spawned without a shell, gets
+// the text on its standard input, and is detached from our session, our
+// terminal, our standard streams and our working directory.
+// Returns true when the helper took the text (its foreground part exited 0).
+bool spawnClipboardHelper(const std::vector<std::string>& command, std::string_view text);
+
+std::vector<std::string> x11ClipboardCommand();
+std::vector<std::string> waylandClipboardCommand();

@@ -1,0 +1,154 @@
+#include "platform/terminal_dialog.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <string>
+
+#include "platform/terminal_text.h"
+
+namespace {
+
+constexpr std::size_t kMaxWrapWidth = 100;
+
+void writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+std::optional<char> readByte(int fd) {
+  char c;
+  for (;;) {
+    const ssize_t n = ::read(fd, &c, 1);
+    if (n == 1) return c;
+    if (n < 0 && errno == EINTR) continue;
+    return std::nullopt;
+  }
+}
+
+std::string render(const DialogContents& contents, int outFd) {
+  const bool tty = ::isatty(outFd);
+  std::size_t width = 0;
+  if (winsize size{}; tty && ::ioctl(outFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+    width = std::min<std::size_t>(size.ws_col, kMaxWrapWidth);
+  }
+  const std::string bold = tty ? "\x1b[1m" : "";
+  const std::string plain = tty ? "\x1b[0m" : "";
+  std::string screen = "\n" + bold + terminalSafe(contents.headline) + plain + "\n\n";
+  const std::string body = terminalSafe(contents.informativeText);
+  if (width > 0) {
+    for (const std::string& line : wrapText(body, width)) screen += line + "\n";
+  } else {
+    screen += body + "\n";
+  }
+  screen += "\n  " + bold + "[Enter/1] " + terminalSafe(contents.firstButton) + plain +
+            "    [Esc/2] " + terminalSafe(contents.secondButton) + "\n";
+  return screen;
+}
+
+// Restores the terminal should the user interrupt the dialog.
+termios savedMode;
+int savedFd = -1;
+
+void restoreAndReraise(int signal) {
+  if (savedFd >= 0) ::tcsetattr(savedFd, TCSANOW, &savedMode);
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+constexpr int kInterruptions[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+DialogChoice readKey(int inFd) {
+  for (;;) {
+    const auto c = readByte(inFd);
+    if (!c || *c == '\x04') return DialogChoice::secondButton;
+    switch (*c) {
+      case '\r':
+      case '\n':
+      case '1':
+        return DialogChoice::firstButton;
+      case '2':
+      case 'q':
+      case 'Q':
+        return DialogChoice::secondButton;
+      case '\x1b': {
+        // A lone Esc is the key; Esc followed at once by more is an arrow or
+        // function key, which is drained and ignored.
+        pollfd more{inFd, POLLIN, 0};
+        if (::poll(&more, 1, 30) <= 0) return DialogChoice::secondButton;
+        char drain[64];
+        while (::poll(&more, 1, 0) > 0 && ::read(inFd, drain, sizeof drain) > 0) {
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+DialogChoice readKeyRaw(int inFd) {
+  termios mode{};
+  if (::tcgetattr(inFd, &mode) != 0) return readKey(inFd);
+  savedMode = mode, savedFd = inFd;
+  struct sigaction handler{}, previous[std::size(kInterruptions)];
+  handler.sa_handler = restoreAndReraise;
+  for (std::size_t i = 0; i < std::size(kInterruptions); ++i) {
+    ::sigaction(kInterruptions[i], &handler, &previous[i]);
+  }
+  termios raw = mode;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  ::tcsetattr(inFd, TCSANOW, &raw);
+  const DialogChoice choice = readKey(inFd);
+  ::tcsetattr(inFd, TCSANOW, &mode);
+  for (std::size_t i = 0; i < std::size(kInterruptions); ++i) {
+    ::sigaction(kInterruptions[i], &previous[i], nullptr);
+  }
+  savedFd = -1;
+  return choice;
+}
+
+DialogChoice readLine(int inFd) {
+  for (;;) {
+    std::string line;
+    std::optional<char> c;
+    while ((c = readByte(inFd)) && *c != '\n') line += *c;
+    if (!c && line.empty()) return DialogChoice::secondButton;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line == "1") return DialogChoice::firstButton;
+    if (line == "2" || line == "q" || line == "Q" || line == "\x1b") {
+      return DialogChoice::secondButton;
+    }
+    if (!c) return DialogChoice::secondButton;
+  }
+}
+
+}  // namespace
+
+DialogChoice runTerminalDialog(const DialogContents& contents, int inFd, int outFd) {
+  writeAll(outFd, render(contents, outFd));
+  const bool keys = ::isatty(inFd);
+  const DialogChoice choice = keys ? readKeyRaw(inFd) : readLine(inFd);
+  if (keys) writeAll(outFd, "\n");
+  return choice;
+}
+
+void writeTerminalClipboard(std::string_view text) {
+  const int tty = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (tty < 0) return;
+  writeAll(tty, "\x1b]52;c;" + base64(text) + "\x07");
+  ::close(tty);
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/platform.h"
+
+// The dialog for a session without a display. On a terminal it takes single
+// keys: Enter or 1 for the first (default) button, 2, Esc or q for the
+// second. Otherwise it reads a line: empty or 1 is the first, 2, q or Esc the
+// second. End of input always means the second.
+DialogChoice runTerminalDialog(const DialogContents& contents, int inFd, int outFd);
+
+// OSC 52 to the controlling terminal, which puts the text on the user's
+// clipboard, over SSH too. Without a controlling terminal nothing is written.
+void writeTerminalClipboard(std::string_view text);

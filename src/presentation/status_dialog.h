@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/platform.h"
+#include "presentation/status_texts.h"
+
+DialogContents statusDialog(const StatusTexts& texts);
+
+// Shows the dialog and, on the first button only, puts the report on the
+// clipboard once the dialog has closed. Returns the user's choice.
+DialogChoice presentStatus(const Platform& platform, const DialogContents& alert,
+                           std::string_view diagnosticsText);
