@@ -1,0 +1,248 @@
+#include "health/service_health.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <future>
+#include <thread>
+
+#include "platform/curl_http_client.h"
+#include "support/test_http_server.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
+
+struct Probe {
+  std::optional<JsonValue> health;
+  double seconds;
+};
+
+Probe probe(const std::string& url, const StartRequest& start = startCurlRequest) {
+  const auto begin = Clock::now();
+  auto health = serviceHealth(url, start);
+  return {std::move(health), std::chrono::duration<double>(Clock::now() - begin).count()};
+}
+
+std::string chunked(std::string_view body) {
+  std::string out =
+      "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n";
+  for (std::size_t at = 0; at < body.size(); at += 3) {
+    const auto piece = body.substr(at, 3);
+    char size[16];
+    std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+    out += size + std::string(piece) + "\r\n";
+  }
+  return out + "0\r\n\r\n";
+}
+
+TestHttpServer::Handler sendRaw(std::string bytes) {
+  return [bytes = std::move(bytes)](int fd, TestHttpServer& server) {
+    server.readRequestHead(fd);
+    sendAll(fd, bytes);
+  };
+}
+
+constexpr const char* kFullDocument =
+    R"({"version":"3.1.0","protocol":3,"formats":["pdf","docx"],"activeSessions":1,)"
+    R"("maxSessions":4,"network":"loopback-only"})";
+
+}  // namespace
+
+TEST(ServiceHealthProbe, AnswersThatCountAsPresentOrAbsent) {
+  const std::string overCap(kMaxResponseBody + 1, ' ');
+  std::string exactlyCap = R"({"pad":")";
+  exactlyCap += std::string(kMaxResponseBody - exactlyCap.size() - 2, 'x') + "\"}";
+  const std::string deepVersion =
+      R"({"version":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  const struct {
+    const char* row;
+    TestHttpServer::Handler handler;
+    std::optional<std::string> expected;  // the document, when present
+  } cases[] = {
+      {"200 {}", respondWith(200, "{}"), "{}"},
+      {"200 full document", respondWith(200, kFullDocument), kFullDocument},
+      {"200 without a content type", sendRaw("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}"),
+       "{}"},
+      {"204", respondWith(204, ""), std::nullopt},
+      {"201 with an object", respondWith(201, "{}"), std::nullopt},
+      {"500 with an object", respondWith(500, "{}"), std::nullopt},
+      {"200 array", respondWith(200, "[]"), std::nullopt},
+      {"200 string", respondWith(200, "\"ok\""), std::nullopt},
+      {"200 number", respondWith(200, "1"), std::nullopt},
+      {"200 empty body", respondWith(200, ""), std::nullopt},
+      {"200 not JSON", respondWith(200, "<html>ok</html>"), std::nullopt},
+      {"chunked", sendRaw(chunked(kFullDocument)), kFullDocument},
+      {"HTTP/1.0 close-delimited",
+       sendRaw(std::string("HTTP/1.0 200 OK\r\nContent-Type: application/json\r\n\r\n") +
+               kFullDocument),
+       kFullDocument},
+      {"body exactly at the cap", respondWith(200, exactlyCap), exactlyCap},
+      {"body over the cap", respondWith(200, overCap + "{}"), std::nullopt},
+      {"chunked body over the cap", sendRaw(chunked(overCap + "{}")), std::nullopt},
+      {"close-delimited body over the cap",
+       sendRaw("HTTP/1.0 200 OK\r\n\r\n" + overCap + "{}"), std::nullopt},
+      {"version nested 100000 deep", respondWith(200, deepVersion), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    TestHttpServer server(c.handler);
+    const Probe result = probe(server.url());
+    ASSERT_EQ(result.health.has_value(), c.expected.has_value()) << c.row;
+    if (c.expected) {
+      EXPECT_EQ(*result.health, JsonValue::parse(*c.expected)) << c.row;
+    }
+    EXPECT_LT(result.seconds, 1.0) << c.row;
+  }
+}
+
+TEST(ServiceHealthProbe, SendsOnePlainGetForTheHealthPath) {
+  TestHttpServer server(respondWith(200, "{}"));
+  ASSERT_TRUE(probe(server.url()).health);
+  const std::string head = server.firstRequestHead();
+  EXPECT_EQ(head.rfind("GET /health HTTP/1.1\r\n", 0), 0u) << head;
+  EXPECT_NE(head.find("Host: 127.0.0.1:" + std::to_string(server.port())), std::string::npos);
+  EXPECT_EQ(head.find("Accept-Encoding"), std::string::npos) << head;
+  EXPECT_EQ(server.connections(), 1);
+}
+
+TEST(ServiceHealthProbe, RedirectIsNotFollowed) {
+  TestHttpServer target(respondWith(200, "{}"));
+  TestHttpServer redirect(respondWith(301, "{}", "Location: " + target.url() + "\r\n"));
+  EXPECT_FALSE(probe(redirect.url()).health);
+  EXPECT_EQ(target.connections(), 0);
+}
+
+TEST(ServiceHealthProbe, NothingListeningIsAbsentAtOnce) {
+  const Probe result = probe(healthURL(unusedPort()));
+  EXPECT_FALSE(result.health);
+  EXPECT_LT(result.seconds, 0.5);
+}
+
+TEST(ServiceHealthProbe, SilentServiceEndsAtTheRequestLimitNotTheDeadline) {
+  TestHttpServer server([](int, TestHttpServer& s) { s.pause(std::chrono::seconds(10)); });
+  const Probe result = probe(server.url());
+  EXPECT_FALSE(result.health);
+  EXPECT_GT(result.seconds, 1.9);
+  EXPECT_LT(result.seconds, 2.6);
+}
+
+TEST(ServiceHealthProbe, TricklingBodyEndsWithinTheBudget) {
+  TestHttpServer server([](int fd, TestHttpServer& s) {
+    s.readRequestHead(fd);
+    sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 200\r\n\r\n{");
+    while (s.pause(milliseconds(50)) && sendAll(fd, " ")) {
+    }
+  });
+  const Probe result = probe(server.url());
+  EXPECT_FALSE(result.health);
+  EXPECT_LT(result.seconds, 2.6);
+}
+
+TEST(ServiceHealthProbe, ProxyVariablesNeverRedirectTheProbe) {
+  TestHttpServer service(respondWith(200, "{}"));
+  TestHttpServer proxy(respondWith(200, R"({"via":"proxy"})"));
+  const std::string dead = "http://127.0.0.1:" + std::to_string(unusedPort());
+  const std::string live = "http://127.0.0.1:" + std::to_string(proxy.port());
+  for (const std::string& proxyURL : {dead, live}) {
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "ALL_PROXY", "all_proxy"}) {
+      ::setenv(name, proxyURL.c_str(), 1);
+    }
+    ::setenv("NO_PROXY", "", 1);
+    ::setenv("no_proxy", "", 1);
+    const Probe result = probe(service.url());
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "ALL_PROXY", "all_proxy", "NO_PROXY",
+                             "no_proxy"}) {
+      ::unsetenv(name);
+    }
+    ASSERT_TRUE(result.health) << proxyURL;
+    EXPECT_EQ(*result.health, JsonValue::object()) << proxyURL;
+  }
+  EXPECT_EQ(proxy.connections(), 0);
+}
+
+TEST(ServiceHealthProbe, OnlyThePlainHttpSchemeIsSpoken) {
+  TestHttpServer server(respondWith(200, "{}"));
+  const std::string port = std::to_string(server.port());
+  const std::string urls[] = {"https://127.0.0.1:" + port + "/health", "file:///etc/hostname",
+                              "gopher://127.0.0.1:" + port + "/"};
+  for (const std::string& url : urls) {
+    EXPECT_FALSE(probe(url).health) << url;
+  }
+}
+
+// The seam cases: completions that the real client cannot be made to produce
+// on demand.
+
+TEST(ServiceHealthDeadline, ImmediateCompletionDecides) {
+  const struct {
+    const char* row;
+    std::optional<HttpResponse> response;
+    bool present;
+  } cases[] = {
+      {"200 object", HttpResponse{200, "{\"a\":1}"}, true},
+      {"200 array", HttpResponse{200, "[1]"}, false},
+      {"404 object", HttpResponse{404, "{}"}, false},
+      {"no response", std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    const auto start = [&](HttpRequest request, HttpCompletion done) {
+      EXPECT_EQ(request.timeout, milliseconds(2000)) << c.row;
+      done(c.response);  // on the caller's thread, before the wait begins
+    };
+    EXPECT_EQ(probe("http://unused", start).health.has_value(), c.present) << c.row;
+  }
+}
+
+TEST(ServiceHealthDeadline, NoCompletionEndsAtTheDeadline) {
+  HttpCompletion kept;
+  const Probe result = probe("http://unused", [&](HttpRequest, HttpCompletion done) {
+    kept = std::move(done);  // never called while the probe waits
+  });
+  EXPECT_FALSE(result.health);
+  EXPECT_GT(result.seconds, 2.95);
+  EXPECT_LT(result.seconds, 3.5);
+  kept(HttpResponse{200, "{}"});  // too late: lands in the slot, changes nothing
+  EXPECT_FALSE(result.health);
+}
+
+TEST(ServiceHealthDeadline, LateCompletionOnAnotherThreadIsHarmless) {
+  // Run under ThreadSanitizer and AddressSanitizer in CI: the late write must
+  // not race the caller's read nor touch freed memory.
+  std::promise<void> probeReturned;
+  std::thread late;
+  std::atomic<bool> completed{false};
+  const Probe result = probe("http://unused", [&](HttpRequest, HttpCompletion done) {
+    late = std::thread([&, done = std::move(done), returned = probeReturned.get_future()] {
+      returned.wait();
+      done(HttpResponse{200, R"({"late":true})"});
+      completed = true;
+    });
+  });
+  const std::optional<JsonValue> health = result.health;
+  probeReturned.set_value();
+  late.join();
+  EXPECT_TRUE(completed);
+  EXPECT_FALSE(health);
+  EXPECT_FALSE(result.health);
+  EXPECT_GT(result.seconds, 2.95);
+}
+
+TEST(ServiceHealthDeadline, CompletionJustAfterTheDeadlineRacesNothing) {
+  // The completion fires as close to the deadline as scheduling allows, so
+  // the caller's read and the late write overlap in time.
+  std::thread late;
+  const Probe result = probe("http://unused", [&](HttpRequest, HttpCompletion done) {
+    late = std::thread([done = std::move(done)] {
+      std::this_thread::sleep_until(Clock::now() + milliseconds(3000));
+      done(HttpResponse{200, "{}"});
+    });
+  });
+  late.join();
+  EXPECT_LT(result.seconds, 3.5);
+  // Either outcome is legitimate at the boundary; what matters is no race.
+  SUCCEED();
+}

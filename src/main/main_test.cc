@@ -1,0 +1,157 @@
+// The built program end to end, in a pseudo-terminal, against a real server
+// on the brand's port.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "brand/product_brand.h"
+#include "platform/json.h"
+#include "support/child_process.h"
+#include "support/test_http_server.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+constexpr const char* kReady =
+    "Version " STATUS_CHECK_VERSION
+    " is ready. Formats: pdf, docx. Sessions in use: 1 of 4. Documents stay on this Mac.";
+constexpr const char* kNotResponding =
+    "Version " STATUS_CHECK_VERSION
+    " is installed, but the local service is not responding. Run the installer again to repair "
+    "it. Documents are not sent anywhere.";
+
+std::unique_ptr<TestHttpServer> serviceOnBrandPort(TestHttpServer::Handler handler) {
+  try {
+    return std::make_unique<TestHttpServer>(std::move(handler),
+                                            static_cast<std::uint16_t>(ProductBrand::httpPort));
+  } catch (const std::exception& error) {
+    ADD_FAILURE() << "the end-to-end tests need port " << ProductBrand::httpPort
+                  << " free: " << error.what();
+    return nullptr;
+  }
+}
+
+struct ProgramRun {
+  int status;
+  std::string screen;  // as wrapped on the terminal
+  double seconds;
+
+  // The screen's words with line breaks taken out, to find whole sentences.
+  std::string text() const {
+    std::string flat;
+    for (char c : screen) {
+      if (c == '\r') continue;
+      if (c == '\n') c = ' ';
+      if (c == ' ' && !flat.empty() && flat.back() == ' ') continue;
+      flat += c;
+    }
+    return flat;
+  }
+};
+
+ProgramRun runProgram(std::string_view keys, const std::string& program = STATUS_CHECK_EXECUTABLE) {
+  PtyChild child(program, baseEnvironment());
+  EXPECT_TRUE(child.waitFor("[Esc/2]", seconds(10))) << child.screen();
+  child.send(keys);
+  const int status = child.finish(seconds(10));
+  return {status, child.screen(), child.secondsSinceStart()};
+}
+
+const char* kHealth =
+    R"({"version":"3.1.0","protocol":3,"formats":["pdf","docx"],"activeSessions":1,)"
+    R"("maxSessions":4})";
+
+}  // namespace
+
+TEST(Program, ReadyDialogCopiesTheReportOnEnter) {
+  auto service = serviceOnBrandPort(respondWith(200, kHealth));
+  ASSERT_TRUE(service);
+  const ProgramRun run = runProgram("\r");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.screen.find("Velmarine Local"), std::string::npos) << run.screen;
+  EXPECT_NE(run.text().find(kReady), std::string::npos) << run.screen;
+  EXPECT_NE(run.screen.find("Copy diagnostics"), std::string::npos);
+  const auto payloads = osc52Payloads(run.screen);
+  ASSERT_EQ(payloads.size(), 1u) << run.screen;
+  const std::string expected =
+      "{\n"
+      "  \"activeSessions\": 1,\n"
+      "  \"application\": \"com.velmarine.local\",\n"
+      "  \"applicationVersion\": \"" STATUS_CHECK_VERSION "\",\n"
+      "  \"formats\": [\n"
+      "    \"pdf\",\n"
+      "    \"docx\"\n"
+      "  ],\n"
+      "  \"maxSessions\": 4,\n"
+      "  \"network\": \"loopback-only\",\n"
+      "  \"protocol\": 3,\n"
+      "  \"serviceReachable\": true,\n"
+      "  \"serviceVersion\": \"3.1.0\"\n"
+      "}";
+  EXPECT_EQ(payloads[0], expected);
+}
+
+TEST(Program, SecondButtonCopiesNothing) {
+  auto service = serviceOnBrandPort(respondWith(200, kHealth));
+  ASSERT_TRUE(service);
+  for (const char* keys : {"2", "\x1b", "q"}) {
+    const ProgramRun run = runProgram(keys);
+    EXPECT_EQ(run.status, 0) << keys;
+    EXPECT_NE(run.text().find(kReady), std::string::npos) << run.screen;
+    EXPECT_TRUE(osc52Payloads(run.screen).empty()) << keys;
+  }
+}
+
+TEST(Program, ServiceDownShowsNotRespondingAtOnce) {
+  const ProgramRun run = runProgram("1");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.text().find(kNotResponding), std::string::npos) << run.screen;
+  EXPECT_LT(run.seconds, 1.0);
+  const auto payloads = osc52Payloads(run.screen);
+  ASSERT_EQ(payloads.size(), 1u);
+  const auto report = JsonValue::parse(payloads[0]);
+  EXPECT_EQ(report["serviceReachable"], false);
+  EXPECT_EQ(report["network"], "loopback-only");
+}
+
+TEST(Program, HostileTextsReachTheTerminalHarmlessly) {
+  auto service = serviceOnBrandPort(
+      respondWith(200, R"({"formats":["\u001b]52;c;aGFjaw==\u0007","\u001b[2J"]})"));
+  ASSERT_TRUE(service);
+  const ProgramRun run = runProgram("2");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.text().find("Formats: ␛]52;c;aGFjaw==␇, ␛[2J."), std::string::npos)
+      << run.screen;
+  EXPECT_TRUE(osc52Payloads(run.screen).empty());
+  EXPECT_EQ(run.screen.find("\x1b[2J"), std::string::npos);
+}
+
+TEST(Program, EndOfInputChoosesClose) {
+  PtyChild child(STATUS_CHECK_EXECUTABLE, baseEnvironment());
+  ASSERT_TRUE(child.waitFor("[Esc/2]", seconds(10)));
+  child.send("\x04");
+  EXPECT_EQ(child.finish(seconds(10)), 0);
+  EXPECT_TRUE(osc52Payloads(child.screen()).empty());
+}
+
+TEST(Program, FindsItsBundleThroughASymlink) {
+  const auto link = std::filesystem::temp_directory_path() / "status-check-link";
+  std::filesystem::remove(link);
+  std::filesystem::create_symlink(STATUS_CHECK_EXECUTABLE, link);
+  const ProgramRun run = runProgram("2", link.string());
+  std::filesystem::remove(link);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.text().find(kNotResponding), std::string::npos) << run.screen;
+}
+
+TEST(Program, ExecutableOutsideABundleSaysUnknown) {
+  const auto copy = std::filesystem::temp_directory_path() / "status-check-loose";
+  std::filesystem::copy_file(STATUS_CHECK_EXECUTABLE, copy,
+                             std::filesystem::copy_options::overwrite_existing);
+  const ProgramRun run = runProgram("2", copy.string());
+  std::filesystem::remove(copy);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.text().find("Version unknown is installed"), std::string::npos) << run.screen;
+}

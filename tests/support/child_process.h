@@ -1,0 +1,54 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The built program, run as a user runs it: in a pseudo-terminal that is its
+// controlling terminal, with a controlled environment.
+class PtyChild {
+ public:
+  // environment: the child's whole environment, NAME=value entries.
+  PtyChild(const std::string& program, const std::vector<std::string>& environment,
+           unsigned short columns = 200);
+  ~PtyChild();
+  PtyChild(const PtyChild&) = delete;
+  PtyChild& operator=(const PtyChild&) = delete;
+
+  // Reads until the screen holds text or the timeout passes.
+  bool waitFor(std::string_view text, std::chrono::milliseconds timeout);
+  void send(std::string_view bytes);
+  // Reads until the child has exited; returns its exit status (-1: killed or timed out).
+  int finish(std::chrono::milliseconds timeout);
+
+  const std::string& screen() const { return screen_; }
+  double secondsSinceStart() const;
+
+ private:
+  bool readSome(std::chrono::milliseconds timeout);
+
+  pid_t pid_ = -1;
+  int master_ = -1;
+  std::string screen_;
+  std::chrono::steady_clock::time_point started_;
+};
+
+// A minimal environment for the program: PATH and HOME, no display.
+std::vector<std::string> baseEnvironment();
+
+// Base64 decoding for reading OSC 52 back; empty on malformed input.
+std::string decodeBase64(std::string_view text);
+
+// Every OSC 52 clipboard payload in the screen output, decoded.
+std::vector<std::string> osc52Payloads(std::string_view screen);
+
+// Runs a command (no shell) with the given stdin, returns exit status and stdout.
+struct CommandResult {
+  int status;
+  std::string output;
+};
+CommandResult runCommand(const std::vector<std::string>& argv, std::string_view input = "",
+                         std::chrono::milliseconds timeout = std::chrono::seconds(10));
