@@ -1,0 +1,139 @@
+// The built program on the real X server the test command starts, with no
+// window manager and no clipboard manager; the clipboard is read back with
+// xclip after the program has exited.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "brand/product_brand.h"
+#include "platform/clipboard_helper.h"
+#include "platform/json.h"
+#include "support/child_process.h"
+#include "support/test_http_server.h"
+
+namespace {
+
+using std::chrono::seconds;
+
+std::vector<std::string> desktopEnvironment(const char* display = std::getenv("DISPLAY")) {
+  auto environment = baseEnvironment();
+  environment.push_back(std::string("DISPLAY=") + (display ? display : ""));
+  return environment;
+}
+
+std::string clipboard(const char* target = "UTF8_STRING") {
+  return runCommand({"xclip", "-o", "-selection", "clipboard", "-target", target}).output;
+}
+
+void setClipboard(const char* target, std::string_view text) {
+  ASSERT_TRUE(spawnClipboardHelper({"xclip", "-selection", "clipboard", "-target", target, "-in"},
+                                   text));
+}
+
+// The dialog's window once it is mapped, or 0.
+std::string waitForDialog() {
+  const auto found = runCommand(
+      {"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Velmarine Local$"}, "",
+      seconds(10));
+  return found.output.substr(0, found.output.find('\n'));
+}
+
+void pressKey(const std::string& window, const char* key) {
+  runCommand({"xdotool", "windowfocus", "--sync", window, "key", key});
+}
+
+void screenshot(const std::string& window, const char* name) {
+  const auto dir = std::filesystem::path(STATUS_CHECK_BUNDLE).parent_path() / "screenshots";
+  std::filesystem::create_directories(dir);
+  runCommand({"import", "-window", window, (dir / name).string()});
+}
+
+std::unique_ptr<TestHttpServer> serviceOnBrandPort(TestHttpServer::Handler handler) {
+  try {
+    return std::make_unique<TestHttpServer>(std::move(handler),
+                                            static_cast<std::uint16_t>(ProductBrand::httpPort));
+  } catch (const std::exception& error) {
+    ADD_FAILURE() << "the end-to-end tests need port " << ProductBrand::httpPort
+                  << " free: " << error.what();
+    return nullptr;
+  }
+}
+
+const char* kHealth =
+    R"({"version":"3.1.0","protocol":3,"formats":["pdf","docx"],"activeSessions":1,)"
+    R"("maxSessions":4})";
+
+}  // namespace
+
+TEST(DesktopProgram, ReadyDialogCopiesOnEnterAndTheCopyOutlivesTheProgram) {
+  auto service = serviceOnBrandPort(respondWith(200, kHealth));
+  ASSERT_TRUE(service);
+  setClipboard("image/png", "previous owner's picture");
+  PtyChild program(STATUS_CHECK_EXECUTABLE, desktopEnvironment());
+  const std::string window = waitForDialog();
+  ASSERT_FALSE(window.empty()) << program.screen();
+  EXPECT_EQ(runCommand({"xdotool", "getwindowname", window}).output, "Velmarine Local\n");
+  screenshot(window, "ready.png");
+  pressKey(window, "Return");
+  ASSERT_EQ(program.finish(seconds(10)), 0) << program.screen();
+  EXPECT_EQ(program.screen().find("[Enter/1]"), std::string::npos) << "no terminal dialog";
+
+  const JsonValue report = JsonValue::parse(clipboard());
+  EXPECT_EQ(report, JsonValue::parse(R"({"activeSessions":1,"application":"com.velmarine.local",
+      "applicationVersion":")" STATUS_CHECK_VERSION R"(","formats":["pdf","docx"],
+      "maxSessions":4,"network":"loopback-only","protocol":3,"serviceReachable":true,
+      "serviceVersion":"3.1.0"})"));
+  EXPECT_EQ(clipboard("text/plain;charset=utf-8"), clipboard());
+  const std::string targets = clipboard("TARGETS");
+  EXPECT_EQ(targets.find("image/png"), std::string::npos) << targets;
+  EXPECT_NE(clipboard("image/png"), "previous owner's picture");
+}
+
+TEST(DesktopProgram, NotRespondingDialogEscapeKeepsTheClipboard) {
+  setClipboard("UTF8_STRING", "kept from before");
+  PtyChild program(STATUS_CHECK_EXECUTABLE, desktopEnvironment());
+  const std::string window = waitForDialog();
+  ASSERT_FALSE(window.empty()) << program.screen();
+  screenshot(window, "not-responding.png");
+  pressKey(window, "Escape");
+  ASSERT_EQ(program.finish(seconds(10)), 0) << program.screen();
+  EXPECT_EQ(clipboard(), "kept from before");
+}
+
+TEST(DesktopProgram, ClipboardHelperHoldsNothingOfTheProgram) {
+  PtyChild program(STATUS_CHECK_EXECUTABLE, desktopEnvironment());
+  const std::string window = waitForDialog();
+  ASSERT_FALSE(window.empty()) << program.screen();
+  pressKey(window, "Return");
+  ASSERT_EQ(program.finish(seconds(10)), 0) << program.screen();
+  ASSERT_EQ(JsonValue::parse(clipboard())["serviceReachable"], false);
+
+  // The helper that now owns the selection: newest xclip in its own session.
+  const std::string pid = runCommand({"pgrep", "-n", "-x", "xclip"}).output;
+  ASSERT_FALSE(pid.empty());
+  const std::filesystem::path proc = "/proc/" + pid.substr(0, pid.find('\n'));
+  EXPECT_EQ(std::filesystem::read_symlink(proc / "cwd"), "/");
+  for (const char* fd : {"fd/0", "fd/1", "fd/2"}) {
+    std::error_code error;
+    const auto target = std::filesystem::read_symlink(proc / fd, error);
+    EXPECT_EQ(target.string().find("/dev/pts"), std::string::npos) << fd << " " << target;
+  }
+  std::ifstream stat(proc / "stat");
+  std::string field;
+  for (int i = 0; i < 7 && stat >> field; ++i) {
+  }
+  EXPECT_EQ(field, "0") << "no controlling terminal (tty_nr)";
+}
+
+TEST(DesktopProgram, UnopenableDisplayFallsBackToTheTerminal) {
+  PtyChild program(STATUS_CHECK_EXECUTABLE, desktopEnvironment(":97"));
+  ASSERT_TRUE(program.waitFor("[Esc/2]", seconds(10))) << program.screen();
+  program.send("2");
+  EXPECT_EQ(program.finish(seconds(10)), 0);
+  EXPECT_EQ(program.screen().rfind("\r\n\x1b[1mVelmarine Local", 0), 0u)
+      << "nothing before the dialog: " << program.screen();
+}

@@ -1,0 +1,167 @@
+// The desktop dialog in this process, on the real X server the test command
+// starts; driven by real X input.
+#include "platform/desktop/qt_dialog.h"
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
+#include <QWindow>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "presentation/status_texts.h"
+#include "support/child_process.h"
+
+namespace {
+
+QApplication& application() {
+  static int argc = 1;
+  static char name[] = "status-check-tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+QLabel* label(QMessageBox& box, const char* name) {
+  return box.findChild<QLabel*>(QString::fromLatin1(name));
+}
+
+std::filesystem::path screenshotDir() {
+  auto dir = std::filesystem::path(STATUS_CHECK_BUNDLE).parent_path() / "screenshots";
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+DialogContents contentsFor(bool russian, bool ready) {
+  const StatusTexts texts =
+      statusTexts(russian, "1.0.0", ready, {"pdf", "docx"}, 1, 4);
+  return {"Velmarine Local", texts.informativeText, texts.copyTitle, texts.closeTitle};
+}
+
+// Sends the window manager's close request, as a title bar's close button does.
+void requestClose(unsigned window) {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  auto atom = [c](const char* name) {
+    auto* reply = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = reply->atom;
+    std::free(reply);
+    return a;
+  };
+  xcb_client_message_event_t event{};
+  event.response_type = XCB_CLIENT_MESSAGE;
+  event.format = 32;
+  event.window = window;
+  event.type = atom("WM_PROTOCOLS");
+  event.data.data32[0] = atom("WM_DELETE_WINDOW");
+  event.data.data32[1] = XCB_CURRENT_TIME;
+  xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+  xcb_flush(c);
+  xcb_disconnect(c);
+}
+
+}  // namespace
+
+TEST(DesktopDialog, ShowsPlainTextsAndTwoButtonsInOrder) {
+  application();
+  const DialogContents contents{
+      "Velmarine Local <i>x</i>",
+      "Formats: <b>x</b>, <a href=\"http://example.invalid/\">y</a>, <img src=\"/etc/passwd\">, "
+      "&amp;.",
+      "Copy diagnostics", "Close"};
+  QMessageBox box;
+  const StatusBoxButtons buttons = configureStatusBox(box, contents);
+  box.show();
+  QApplication::processEvents();
+
+  QLabel* headline = label(box, "qt_msgbox_label");
+  QLabel* informative = label(box, "qt_msgbox_informativelabel");
+  ASSERT_TRUE(headline && informative);
+  EXPECT_EQ(headline->text().toStdString(), contents.headline);
+  EXPECT_EQ(headline->textFormat(), Qt::PlainText);
+  EXPECT_EQ(informative->text().toStdString(), contents.informativeText);
+  EXPECT_EQ(informative->textFormat(), Qt::PlainText);
+  EXPECT_FALSE(informative->openExternalLinks());
+  EXPECT_TRUE(informative->wordWrap());
+  EXPECT_EQ(box.windowTitle(), "Velmarine Local");
+  EXPECT_EQ(box.icon(), QMessageBox::NoIcon);
+
+  ASSERT_EQ(box.buttons().size(), 2);
+  EXPECT_EQ(buttons.first->text(), "Copy diagnostics");
+  EXPECT_EQ(buttons.second->text(), "Close");
+  EXPECT_EQ(static_cast<QAbstractButton*>(box.defaultButton()), buttons.first);
+  EXPECT_EQ(box.escapeButton(), buttons.second);
+  EXPECT_LT(buttons.first->mapToGlobal(QPoint()).x(), buttons.second->mapToGlobal(QPoint()).x())
+      << "copy comes first";
+  box.grab().save(QString::fromStdString(screenshotDir() / "markup-literal.png"));
+}
+
+TEST(DesktopDialog, RussianTextsRenderAndWrap) {
+  application();
+  QMessageBox box;
+  const DialogContents contents = contentsFor(/*russian=*/true, /*ready=*/false);
+  configureStatusBox(box, contents);
+  box.show();
+  QApplication::processEvents();
+  QLabel* informative = label(box, "qt_msgbox_informativelabel");
+  ASSERT_TRUE(informative);
+  EXPECT_EQ(informative->text().toStdString(), contents.informativeText);
+  EXPECT_GT(informative->heightForWidth(informative->width()),
+            informative->fontMetrics().height() * 1.5)
+      << "long text wraps onto several lines";
+  EXPECT_LT(box.width(), 900) << "wrapped rather than stretched";
+  box.grab().save(QString::fromStdString(screenshotDir() / "russian-not-responding.png"));
+  const QImage shot = box.grab().toImage();
+  EXPECT_FALSE(shot.isNull());
+}
+
+TEST(DesktopDialog, KeysAndTheCloseButtonChoose) {
+  application();
+  const struct {
+    const char* row;
+    const char* key;  // nullptr: the window manager's close request
+    DialogChoice choice;
+  } cases[] = {
+      {"Enter", "Return", DialogChoice::firstButton},
+      {"keypad Enter", "KP_Enter", DialogChoice::firstButton},
+      {"Escape", "Escape", DialogChoice::secondButton},
+      {"close button", nullptr, DialogChoice::secondButton},
+  };
+  for (const auto& c : cases) {
+    std::string windowTitle;
+    // Once the dialog is on screen, act on it from outside, as the user would.
+    // A watchdog turns a lost key into a failure instead of a hang.
+    QTimer actOnce;
+    actOnce.setInterval(20);
+    QObject::connect(&actOnce, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal || !modal->windowHandle() || !modal->windowHandle()->isExposed()) return;
+      actOnce.stop();
+      windowTitle = modal->windowTitle().toStdString();
+      const unsigned window = static_cast<unsigned>(modal->winId());
+      std::thread([window, key = c.key] {
+        if (key) {
+          runCommand({"xdotool", "windowfocus", "--sync", std::to_string(window), "key", key});
+        } else {
+          requestClose(window);
+        }
+      }).detach();
+    });
+    actOnce.start();
+    QTimer::singleShot(10000, [&] {
+      if (QWidget* modal = QApplication::activeModalWidget()) {
+        ADD_FAILURE() << c.row << ": the dialog did not react";
+        modal->close();
+      }
+    });
+    EXPECT_EQ(runDesktopDialog(contentsFor(false, true)), c.choice) << c.row;
+    EXPECT_EQ(windowTitle, "Velmarine Local") << c.row;
+  }
+}
