@@ -22,6 +22,12 @@ using std::chrono::seconds;
 std::vector<std::string> desktopEnvironment(const char* display = std::getenv("DISPLAY")) {
   auto environment = baseEnvironment();
   environment.push_back(std::string("DISPLAY=") + (display ? display : ""));
+  // What a desktop session provides; spares the toolkit's warning about it.
+  static const std::string runtime = [] {
+    char dir[] = "/tmp/status-check-runtime-XXXXXX";
+    return std::string(::mkdtemp(dir));
+  }();
+  environment.push_back("XDG_RUNTIME_DIR=" + runtime);
   return environment;
 }
 

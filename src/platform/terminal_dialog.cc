@@ -98,9 +98,14 @@ DialogChoice readKey(int inFd) {
   }
 }
 
-DialogChoice readKeyRaw(int inFd) {
+// Single keys: the terminal is switched before anything is shown, so a key
+// typed the moment the dialog appears is read as a key, never as a line edit.
+DialogChoice showAndReadKey(const std::string& screen, int inFd, int outFd) {
   termios mode{};
-  if (::tcgetattr(inFd, &mode) != 0) return readKey(inFd);
+  if (::tcgetattr(inFd, &mode) != 0) {
+    writeAll(outFd, screen);
+    return readKey(inFd);
+  }
   savedMode = mode, savedFd = inFd;
   struct sigaction handler{}, previous[std::size(kInterruptions)];
   handler.sa_handler = restoreAndReraise;
@@ -112,6 +117,7 @@ DialogChoice readKeyRaw(int inFd) {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   ::tcsetattr(inFd, TCSANOW, &raw);
+  writeAll(outFd, screen);
   const DialogChoice choice = readKey(inFd);
   ::tcsetattr(inFd, TCSANOW, &mode);
   for (std::size_t i = 0; i < std::size(kInterruptions); ++i) {
@@ -139,10 +145,13 @@ DialogChoice readLine(int inFd) {
 }  // namespace
 
 DialogChoice runTerminalDialog(const DialogContents& contents, int inFd, int outFd) {
-  writeAll(outFd, render(contents, outFd));
-  const bool keys = ::isatty(inFd);
-  const DialogChoice choice = keys ? readKeyRaw(inFd) : readLine(inFd);
-  if (keys) writeAll(outFd, "\n");
+  const std::string screen = render(contents, outFd);
+  if (!::isatty(inFd)) {
+    writeAll(outFd, screen);
+    return readLine(inFd);
+  }
+  const DialogChoice choice = showAndReadKey(screen, inFd, outFd);
+  writeAll(outFd, "\n");
   return choice;
 }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <thread>
@@ -46,6 +47,11 @@ DialogChoice overTerminal(const std::string& keys) {
   EXPECT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
   const int sink = ::open("/dev/null", O_WRONLY);
   std::thread typist([&] {
+    // Type only once the dialog has taken the terminal, as a user would.
+    termios mode{};
+    while (::tcgetattr(master, &mode) == 0 && (mode.c_lflag & ICANON)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     for (char c : keys) {
       ::write(master, &c, 1);
       std::this_thread::sleep_for(std::chrono::milliseconds(60));  // keys, not a paste

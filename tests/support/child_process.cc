@@ -98,8 +98,13 @@ int PtyChild::finish(std::chrono::milliseconds timeout) {
 
 std::vector<std::string> baseEnvironment() {
   const char* path = std::getenv("PATH");
-  return {std::string("PATH=") + (path ? path : "/usr/bin:/bin"), "HOME=/tmp", "TERM=xterm",
-          "LANG=C.UTF-8"};
+  std::vector<std::string> environment{std::string("PATH=") + (path ? path : "/usr/bin:/bin"),
+                                       "HOME=/tmp", "TERM=xterm", "LANG=C.UTF-8"};
+  // A sanitizer build's child reports under the same rules as the tests.
+  for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
+    if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
+  }
+  return environment;
 }
 
 std::string decodeBase64(std::string_view text) {
