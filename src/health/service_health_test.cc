@@ -246,3 +246,74 @@ TEST(ServiceHealthDeadline, CompletionJustAfterTheDeadlineRacesNothing) {
   // Either outcome is legitimate at the boundary; what matters is no race.
   SUCCEED();
 }
+
+// A service that misbehaves at every point of the exchange.
+TEST(ServiceHealthFaults, EveryFaultEndsInTimeWithTheRightAnswer) {
+  const auto closeAfter = [](std::string bytes) {
+    return [bytes = std::move(bytes)](int fd, TestHttpServer& server) {
+      server.readRequestHead(fd);
+      sendAll(fd, bytes);  // then the handler returns and the connection closes
+    };
+  };
+  const auto stallAfter = [](std::string bytes) {
+    return [bytes = std::move(bytes)](int fd, TestHttpServer& server) {
+      server.readRequestHead(fd);
+      sendAll(fd, bytes);
+      server.pause(std::chrono::seconds(10));
+    };
+  };
+  const std::string hugeHeader = "X-Filler: " + std::string(300 * 1024, 'a') + "\r\n";
+  const struct {
+    const char* row;
+    TestHttpServer::Handler handler;
+    std::optional<std::string> expected;
+    double within;  // seconds
+  } cases[] = {
+      {"closed before reading", [](int, TestHttpServer&) {}, std::nullopt, 0.5},
+      {"closed in the status line", closeAfter("HTTP/1.1 20"), std::nullopt, 0.5},
+      {"closed in the headers", closeAfter("HTTP/1.1 200 OK\r\nContent-Le"), std::nullopt, 0.5},
+      {"closed in the body", closeAfter("HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\n{\"a\""),
+       std::nullopt, 0.5},
+      {"Content-Length too long", closeAfter("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\n{}"),
+       std::nullopt, 0.5},
+      {"Content-Length too short cuts the object",
+       closeAfter("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n{\"a\":1}"), std::nullopt, 0.5},
+      {"Content-Length too short, rest ignored",
+       closeAfter("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}{\"b\":2}"), "{}", 0.5},
+      {"conflicting Content-Length",
+       closeAfter("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 7\r\n\r\n{}"),
+       std::nullopt, 0.5},
+      {"broken chunk size",
+       closeAfter("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n{}\r\n0\r\n\r\n"),
+       std::nullopt, 0.5},
+      {"chunk longer than announced",
+       closeAfter("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1\r\n{}\r\n0\r\n\r\n"),
+       std::nullopt, 0.5},
+      {"chunked without the last chunk",
+       closeAfter("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n"),
+       std::nullopt, 0.5},
+      {"huge header", closeAfter("HTTP/1.1 200 OK\r\n" + hugeHeader + "Content-Length: 2\r\n\r\n{}"),
+       std::nullopt, 0.5},
+      {"garbage status line", closeAfter("HTTQ/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}"),
+       std::nullopt, 0.5},
+      {"no status line at all (HTTP/0.9)", closeAfter("{}"), std::nullopt, 0.5},
+      {"answered twice", closeAfter(httpResponse(200, "{}") + httpResponse(200, "{\"b\":2}")),
+       "{}", 0.5},
+      {"interim 100 before the answer",
+       closeAfter("HTTP/1.1 100 Continue\r\n\r\n" + httpResponse(200, "{\"a\":1}")), "{\"a\":1}",
+       0.5},
+      {"headers then silence", stallAfter("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n"),
+       std::nullopt, 2.6},
+      {"half the body then silence",
+       stallAfter("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n{\"a\":"), std::nullopt, 2.6},
+  };
+  for (const auto& c : cases) {
+    TestHttpServer server(c.handler);
+    const Probe result = probe(server.url());
+    ASSERT_EQ(result.health.has_value(), c.expected.has_value()) << c.row;
+    if (c.expected) {
+      EXPECT_EQ(*result.health, JsonValue::parse(*c.expected)) << c.row;
+    }
+    EXPECT_LT(result.seconds, c.within) << c.row;
+  }
+}
