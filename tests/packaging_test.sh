@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and as a Debian package, checks
+# the installed files with the desktop's own validators, runs the installed
+# program, and removes the package again.
+# Usage: packaging_test.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+id=com.velmarine.local
+package=velmarine-local-status
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+echo "-- install into a temporary prefix"
+prefix="$work/prefix with space"
+cmake --install "$build" --prefix "$prefix" >/dev/null
+desktop-file-validate "$prefix/share/applications/$id.desktop"
+appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/$id.metainfo.xml"
+for size in 16 24 32 48 64 128 256; do
+  file "$prefix/share/icons/hicolor/${size}x${size}/apps/$id.png" | grep -q "${size} x ${size}" ||
+    fail "icon ${size}x${size}"
+done
+exec_line=$(sed -n 's/^Exec=//p' "$prefix/share/applications/$id.desktop")
+executable=$(eval "printf '%s' $exec_line")  # the entry quotes the path as the spec says
+[[ -x "$executable" ]] || fail "Exec does not name the installed program: $exec_line"
+
+echo "-- the installed program, through its link, in a terminal"
+out=$(printf '2\n' | env -i PATH="$PATH" "$prefix/bin/$package")
+grep -q "Version 1.0.0 is installed" <<<"$out" || fail "version from the installed Info.plist: $out"
+
+echo "-- the installed program on a desktop"
+"$here/with_xvfb.sh" bash -c '
+  set -euo pipefail
+  "$1" </dev/null >/dev/null 2>&1 &
+  program=$!
+  window=$(timeout 10 xdotool search --sync --onlyvisible --name "^Velmarine Local$" | head -1)
+  xdotool windowfocus --sync "$window" key Return
+  wait $program
+  xclip -o -selection clipboard | jq -e ".applicationVersion == \"1.0.0\"" >/dev/null
+' _ "$executable" || fail "desktop run"
+
+echo "-- Debian package"
+(cd "$build" && cpack -G DEB >/dev/null)
+deb=$(ls "$build"/${package}_*.deb)
+lintian --fail-on error "$deb"
+dpkg -i "$deb" >/dev/null
+installed_exec=$(sed -n 's/^Exec=//p' "/usr/share/applications/$id.desktop")
+[[ -x "$(eval "printf '%s' $installed_exec")" ]] || fail "packaged Exec: $installed_exec"
+dpkg -L "$package" | grep -qx "/usr/share/icons/hicolor/scalable/apps/$id.svg" || fail "icon"
+out=$(printf '2\n' | env -i PATH="$PATH" "/usr/bin/$package")
+grep -q "Version 1.0.0 is installed" <<<"$out" || fail "packaged program: $out"
+dpkg -r "$package" >/dev/null
+[[ ! -e "/usr/bin/$package" && ! -e "/usr/share/applications/$id.desktop" &&
+   ! -e "/usr/lib/velmarine-local" ]] || fail "files left after removal"
+echo "packaging: all checks passed"
