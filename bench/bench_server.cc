@@ -1,0 +1,33 @@
+// A health service for the benchmarks: `bench_server PORT ok` answers the
+// typical document, `bench_server PORT silent` accepts and never answers.
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "support/test_http_server.h"
+#include "typical_health.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: bench_server PORT ok|silent\n";
+    return 2;
+  }
+  const auto port = static_cast<std::uint16_t>(std::atoi(argv[1]));
+  const bool silent = std::strcmp(argv[2], "silent") == 0;
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTERM);
+  sigaddset(&stop, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+  TestHttpServer server(silent ? TestHttpServer::Handler([](int, TestHttpServer& s) {
+    s.pause(std::chrono::seconds(30));
+  })
+                               : respondWith(200, kTypicalHealth),
+                        port);
+  std::cout << "ready" << std::endl;
+  int signal = 0;
+  sigwait(&stop, &signal);
+  return 0;
+}

@@ -1,0 +1,79 @@
+// The probe in-process beside the floor: the same GET on a plain blocking
+// socket, against the same server.
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "health/service_health.h"
+#include "platform/curl_http_client.h"
+#include "platform/json_io.h"
+#include "support/test_http_server.h"
+#include "typical_health.h"
+
+namespace {
+
+// GET /health over a blocking socket, read to close, parse the body.
+bool socketProbe(std::uint16_t port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bool ok = false;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+    const std::string request =
+        "GET /health HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
+    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string response;
+    char buffer[16384];
+    ssize_t n;
+    while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0) response.append(buffer, n);
+    const auto body = response.find("\r\n\r\n");
+    ok = response.starts_with("HTTP/1.1 200") && body != std::string::npos &&
+         readJsonObject(std::string_view(response).substr(body + 4)).has_value();
+  }
+  ::close(fd);
+  return ok;
+}
+
+TestHttpServer& service() {
+  static TestHttpServer server(respondWith(200, kTypicalHealth));
+  return server;
+}
+
+void BM_ServiceHealth_Up(benchmark::State& state) {
+  const std::string url = service().url();
+  for (auto _ : state) {
+    auto health = serviceHealth(url, startCurlRequest);
+    if (!health) state.SkipWithError("no health");
+    benchmark::DoNotOptimize(health);
+  }
+}
+
+void BM_SocketBaseline_Up(benchmark::State& state) {
+  const std::uint16_t port = service().port();
+  for (auto _ : state) {
+    if (!socketProbe(port)) state.SkipWithError("no health");
+  }
+}
+
+void BM_ServiceHealth_Down(benchmark::State& state) {
+  const std::string url = healthURL(unusedPort());
+  for (auto _ : state) benchmark::DoNotOptimize(serviceHealth(url, startCurlRequest));
+}
+
+void BM_SocketBaseline_Down(benchmark::State& state) {
+  const std::uint16_t port = unusedPort();
+  for (auto _ : state) benchmark::DoNotOptimize(socketProbe(port));
+}
+
+}  // namespace
+
+BENCHMARK(BM_ServiceHealth_Up)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_SocketBaseline_Up)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_ServiceHealth_Down)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_SocketBaseline_Down)->UseRealTime()->MinTime(1.0);
+BENCHMARK_MAIN();
