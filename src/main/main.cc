@@ -2,6 +2,7 @@
 #include "platform/backends.h"
 
 int main() {
-  runStatusCheck(chooseBackend());
+  // The run's values live until the process ends.
+  [[maybe_unused]] const RunState run = runStatusCheck(chooseBackend());
   return 0;
 }
