@@ -22,8 +22,8 @@ int main(int argc, char** argv) {
   sigaddset(&stop, SIGINT);
   pthread_sigmask(SIG_BLOCK, &stop, nullptr);
   TestHttpServer server(silent ? TestHttpServer::Handler([](int, TestHttpServer& s) {
-    s.pause(std::chrono::seconds(30));
-  })
+                          s.pause(std::chrono::seconds(30));
+                        })
                                : respondWith(200, kTypicalHealth),
                         port);
   std::cout << "ready" << std::endl;

@@ -3,6 +3,8 @@
 // resident memory of its process tree at that moment. The watch on the root
 // window starts before the launch, so no map can be missed.
 // Usage: map_watch TIMEOUT_MS COMMAND [ARGS...]   prints "MS KIB", or "timeout".
+#include <dirent.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,9 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <fstream>
-#include <poll.h>
 #include <string>
 
 namespace {

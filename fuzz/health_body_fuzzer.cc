@@ -57,8 +57,7 @@ bool hasRawControl(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
     if (byte < 0x20 || byte == 0x7F) return true;
-    if (byte == 0xC2 && i + 1 < text.size() &&
-        static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+    if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
         static_cast<unsigned char>(text[i + 1]) <= 0x9F)
       return true;
   }
@@ -92,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(r["formats"].is_array());
   for (const auto& f : r["formats"]) require(f.is_string());
   require(r["formats"].size() == formats.size());
-  require(r["activeSessions"].is_number_integer() && r["activeSessions"].get<std::int64_t>() == active);
+  require(r["activeSessions"].is_number_integer() &&
+          r["activeSessions"].get<std::int64_t>() == active);
   require(r["maxSessions"].is_number_integer() && r["maxSessions"].get<std::int64_t>() == max);
   require(r.contains("serviceVersion") && r.contains("protocol") && r.contains("network"));
   if (!health) {
@@ -101,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   for (const bool russian : {false, true}) {
-    const StatusTexts texts = statusTexts(russian, version, health.has_value(), formats, active, max);
+    const StatusTexts texts =
+        statusTexts(russian, version, health.has_value(), formats, active, max);
     for (const std::string* shown : {&texts.informativeText, &texts.copyTitle, &texts.closeTitle}) {
       require(!hasRawControl(terminalSafe(*shown)));
     }

@@ -31,7 +31,7 @@ TEST(ProductBrand, OnlyExactlyRuSelectsRussian) {
   const struct {
     const char* locale;
     bool russian;
-  } cases[] = {{"ru", true}, {"en", false}, {"RU", false}, {"ru_RU", false},
+  } cases[] = {{"ru", true},     {"en", false},  {"RU", false}, {"ru_RU", false},
                {"ru-RU", false}, {" ru", false}, {"", false}};
   for (const auto& c : cases) EXPECT_EQ(isRussianUI(c.locale), c.russian) << "locale " << c.locale;
   EXPECT_FALSE(isRussianUI(ProductBrand::uiLocale));

@@ -9,8 +9,7 @@ namespace {
 
 // The report as the run builds it from a health body (nullptr: service down).
 JsonValue reportFor(const char* body, const std::string& version = "2.4") {
-  const std::optional<JsonValue> health =
-      body ? readJsonObject(body) : std::optional<JsonValue>();
+  const std::optional<JsonValue> health = body ? readJsonObject(body) : std::optional<JsonValue>();
   if (body) {
     EXPECT_TRUE(health) << "fixture must parse: " << body;
   }

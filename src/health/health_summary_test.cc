@@ -60,14 +60,14 @@ TEST(HealthSummary, CountsConvertOnlyExactIntegers) {
       {"-9223372036854775808", INT64_MIN},
       // Past the int64 range as a decimal, but it reads as the double -2^63.
       {"-9223372036854775809", INT64_MIN},
-      {"-9223372036854777856", 0},  // the next double down
+      {"-9223372036854777856", 0},   // the next double down
       {"9223372036854775807.0", 0},  // rounds to 2^63 as a double, out of range
       {"-9223372036854775808.0", INT64_MIN},
       {"4611686018427387904.0", 4611686018427387904},
   };
   for (const auto& c : cases) {
-    const std::string body = std::string(R"({"activeSessions":)") + c.value +
-                             R"(,"maxSessions":)" + c.value + "}";
+    const std::string body =
+        std::string(R"({"activeSessions":)") + c.value + R"(,"maxSessions":)" + c.value + "}";
     const auto health = doc(body);
     EXPECT_EQ(healthCount(health, "activeSessions"), c.count) << "activeSessions " << c.value;
     EXPECT_EQ(healthCount(health, "maxSessions"), c.count) << "maxSessions " << c.value;

@@ -47,6 +47,23 @@ TestHttpServer::Handler sendRaw(std::string bytes) {
   };
 }
 
+struct ProbeCase {
+  const char* row;
+  TestHttpServer::Handler handler;
+  std::optional<std::string> expected;  // the document, when present
+  double within = 1.0;                  // seconds
+};
+
+void expectProbe(const ProbeCase& c) {
+  TestHttpServer server(c.handler);
+  const Probe result = probe(server.url());
+  ASSERT_EQ(result.health.has_value(), c.expected.has_value()) << c.row;
+  if (c.expected) {
+    EXPECT_EQ(*result.health, JsonValue::parse(*c.expected)) << c.row;
+  }
+  EXPECT_LT(result.seconds, c.within) << c.row;
+}
+
 constexpr const char* kFullDocument =
     R"({"version":"3.1.0","protocol":3,"formats":["pdf","docx"],"activeSessions":1,)"
     R"("maxSessions":4,"network":"loopback-only"})";
@@ -59,11 +76,7 @@ TEST(ServiceHealthProbe, AnswersThatCountAsPresentOrAbsent) {
   exactlyCap += std::string(kMaxResponseBody - exactlyCap.size() - 2, 'x') + "\"}";
   const std::string deepVersion =
       R"({"version":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
-  const struct {
-    const char* row;
-    TestHttpServer::Handler handler;
-    std::optional<std::string> expected;  // the document, when present
-  } cases[] = {
+  const ProbeCase cases[] = {
       {"200 {}", respondWith(200, "{}"), "{}"},
       {"200 full document", respondWith(200, kFullDocument), kFullDocument},
       {"200 without a content type", sendRaw("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}"),
@@ -84,19 +97,11 @@ TEST(ServiceHealthProbe, AnswersThatCountAsPresentOrAbsent) {
       {"body exactly at the cap", respondWith(200, exactlyCap), exactlyCap},
       {"body over the cap", respondWith(200, overCap + "{}"), std::nullopt},
       {"chunked body over the cap", sendRaw(chunked(overCap + "{}")), std::nullopt},
-      {"close-delimited body over the cap",
-       sendRaw("HTTP/1.0 200 OK\r\n\r\n" + overCap + "{}"), std::nullopt},
+      {"close-delimited body over the cap", sendRaw("HTTP/1.0 200 OK\r\n\r\n" + overCap + "{}"),
+       std::nullopt},
       {"version nested 100000 deep", respondWith(200, deepVersion), std::nullopt},
   };
-  for (const auto& c : cases) {
-    TestHttpServer server(c.handler);
-    const Probe result = probe(server.url());
-    ASSERT_EQ(result.health.has_value(), c.expected.has_value()) << c.row;
-    if (c.expected) {
-      EXPECT_EQ(*result.health, JsonValue::parse(*c.expected)) << c.row;
-    }
-    EXPECT_LT(result.seconds, 1.0) << c.row;
-  }
+  for (const ProbeCase& c : cases) expectProbe(c);
 }
 
 TEST(ServiceHealthProbe, SendsOnePlainGetForTheHealthPath) {
@@ -154,8 +159,8 @@ TEST(ServiceHealthProbe, ProxyVariablesNeverRedirectTheProbe) {
     ::setenv("NO_PROXY", "", 1);
     ::setenv("no_proxy", "", 1);
     const Probe result = probe(service.url());
-    for (const char* name : {"http_proxy", "HTTP_PROXY", "ALL_PROXY", "all_proxy", "NO_PROXY",
-                             "no_proxy"}) {
+    for (const char* name :
+         {"http_proxy", "HTTP_PROXY", "ALL_PROXY", "all_proxy", "NO_PROXY", "no_proxy"}) {
       ::unsetenv(name);
     }
     ASSERT_TRUE(result.health) << proxyURL;
@@ -263,12 +268,7 @@ TEST(ServiceHealthFaults, EveryFaultEndsInTimeWithTheRightAnswer) {
     };
   };
   const std::string hugeHeader = "X-Filler: " + std::string(300 * 1024, 'a') + "\r\n";
-  const struct {
-    const char* row;
-    TestHttpServer::Handler handler;
-    std::optional<std::string> expected;
-    double within;  // seconds
-  } cases[] = {
+  const ProbeCase cases[] = {
       {"closed before reading", [](int, TestHttpServer&) {}, std::nullopt, 0.5},
       {"closed in the status line", closeAfter("HTTP/1.1 20"), std::nullopt, 0.5},
       {"closed in the headers", closeAfter("HTTP/1.1 200 OK\r\nContent-Le"), std::nullopt, 0.5},
@@ -290,15 +290,16 @@ TEST(ServiceHealthFaults, EveryFaultEndsInTimeWithTheRightAnswer) {
        closeAfter("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1\r\n{}\r\n0\r\n\r\n"),
        std::nullopt, 0.5},
       {"chunked without the last chunk",
-       closeAfter("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n"),
-       std::nullopt, 0.5},
-      {"huge header", closeAfter("HTTP/1.1 200 OK\r\n" + hugeHeader + "Content-Length: 2\r\n\r\n{}"),
-       std::nullopt, 0.5},
+       closeAfter("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n"), std::nullopt,
+       0.5},
+      {"huge header",
+       closeAfter("HTTP/1.1 200 OK\r\n" + hugeHeader + "Content-Length: 2\r\n\r\n{}"), std::nullopt,
+       0.5},
       {"garbage status line", closeAfter("HTTQ/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}"),
        std::nullopt, 0.5},
       {"no status line at all (HTTP/0.9)", closeAfter("{}"), std::nullopt, 0.5},
-      {"answered twice", closeAfter(httpResponse(200, "{}") + httpResponse(200, "{\"b\":2}")),
-       "{}", 0.5},
+      {"answered twice", closeAfter(httpResponse(200, "{}") + httpResponse(200, "{\"b\":2}")), "{}",
+       0.5},
       {"interim 100 before the answer",
        closeAfter("HTTP/1.1 100 Continue\r\n\r\n" + httpResponse(200, "{\"a\":1}")), "{\"a\":1}",
        0.5},
@@ -307,13 +308,5 @@ TEST(ServiceHealthFaults, EveryFaultEndsInTimeWithTheRightAnswer) {
       {"half the body then silence",
        stallAfter("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n{\"a\":"), std::nullopt, 2.6},
   };
-  for (const auto& c : cases) {
-    TestHttpServer server(c.handler);
-    const Probe result = probe(server.url());
-    ASSERT_EQ(result.health.has_value(), c.expected.has_value()) << c.row;
-    if (c.expected) {
-      EXPECT_EQ(*result.health, JsonValue::parse(*c.expected)) << c.row;
-    }
-    EXPECT_LT(result.seconds, c.within) << c.row;
-  }
+  for (const ProbeCase& c : cases) expectProbe(c);
 }

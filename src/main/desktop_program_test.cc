@@ -9,11 +9,10 @@
 #include <fstream>
 #include <thread>
 
-#include "brand/product_brand.h"
 #include "platform/clipboard_helper.h"
 #include "platform/json.h"
+#include "support/brand_service.h"
 #include "support/child_process.h"
-#include "support/test_http_server.h"
 
 namespace {
 
@@ -36,15 +35,15 @@ std::string clipboard(const char* target = "UTF8_STRING") {
 }
 
 void setClipboard(const char* target, std::string_view text) {
-  ASSERT_TRUE(spawnClipboardHelper({"xclip", "-selection", "clipboard", "-target", target, "-in"},
-                                   text));
+  ASSERT_TRUE(
+      spawnClipboardHelper({"xclip", "-selection", "clipboard", "-target", target, "-in"}, text));
 }
 
 // The dialog's window once it is mapped, or 0.
 std::string waitForDialog() {
-  const auto found = runCommand(
-      {"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Velmarine Local$"}, "",
-      seconds(10));
+  const auto found =
+      runCommand({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Velmarine Local$"},
+                 "", seconds(10));
   return found.output.substr(0, found.output.find('\n'));
 }
 
@@ -58,25 +57,10 @@ void screenshot(const std::string& window, const char* name) {
   runCommand({"import", "-window", window, (dir / name).string()});
 }
 
-std::unique_ptr<TestHttpServer> serviceOnBrandPort(TestHttpServer::Handler handler) {
-  try {
-    return std::make_unique<TestHttpServer>(std::move(handler),
-                                            static_cast<std::uint16_t>(ProductBrand::httpPort));
-  } catch (const std::exception& error) {
-    ADD_FAILURE() << "the end-to-end tests need port " << ProductBrand::httpPort
-                  << " free: " << error.what();
-    return nullptr;
-  }
-}
-
-const char* kHealth =
-    R"({"version":"3.1.0","protocol":3,"formats":["pdf","docx"],"activeSessions":1,)"
-    R"("maxSessions":4})";
-
 }  // namespace
 
 TEST(DesktopProgram, ReadyDialogCopiesOnEnterAndTheCopyOutlivesTheProgram) {
-  auto service = serviceOnBrandPort(respondWith(200, kHealth));
+  auto service = serviceOnBrandPort(respondWith(200, kProgramHealth));
   ASSERT_TRUE(service);
   setClipboard("image/png", "previous owner's picture");
   PtyChild program(STATUS_CHECK_EXECUTABLE, desktopEnvironment());

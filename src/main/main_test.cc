@@ -4,10 +4,9 @@
 
 #include <filesystem>
 
-#include "brand/product_brand.h"
 #include "platform/json.h"
+#include "support/brand_service.h"
 #include "support/child_process.h"
-#include "support/test_http_server.h"
 
 namespace {
 
@@ -21,17 +20,6 @@ constexpr const char* kNotResponding =
     "Version " STATUS_CHECK_VERSION
     " is installed, but the local service is not responding. Run the installer again to repair "
     "it. Documents are not sent anywhere.";
-
-std::unique_ptr<TestHttpServer> serviceOnBrandPort(TestHttpServer::Handler handler) {
-  try {
-    return std::make_unique<TestHttpServer>(std::move(handler),
-                                            static_cast<std::uint16_t>(ProductBrand::httpPort));
-  } catch (const std::exception& error) {
-    ADD_FAILURE() << "the end-to-end tests need port " << ProductBrand::httpPort
-                  << " free: " << error.what();
-    return nullptr;
-  }
-}
 
 struct ProgramRun {
   int status;
@@ -59,14 +47,10 @@ ProgramRun runProgram(std::string_view keys, const std::string& program = STATUS
   return {status, child.screen(), child.secondsSinceStart()};
 }
 
-const char* kHealth =
-    R"({"version":"3.1.0","protocol":3,"formats":["pdf","docx"],"activeSessions":1,)"
-    R"("maxSessions":4})";
-
 }  // namespace
 
 TEST(Program, ReadyDialogCopiesTheReportOnEnter) {
-  auto service = serviceOnBrandPort(respondWith(200, kHealth));
+  auto service = serviceOnBrandPort(respondWith(200, kProgramHealth));
   ASSERT_TRUE(service);
   const ProgramRun run = runProgram("\r");
   EXPECT_EQ(run.status, 0);
@@ -79,7 +63,8 @@ TEST(Program, ReadyDialogCopiesTheReportOnEnter) {
       "{\n"
       "  \"activeSessions\": 1,\n"
       "  \"application\": \"com.velmarine.local\",\n"
-      "  \"applicationVersion\": \"" STATUS_CHECK_VERSION "\",\n"
+      "  \"applicationVersion\": \"" STATUS_CHECK_VERSION
+      "\",\n"
       "  \"formats\": [\n"
       "    \"pdf\",\n"
       "    \"docx\"\n"
@@ -94,7 +79,7 @@ TEST(Program, ReadyDialogCopiesTheReportOnEnter) {
 }
 
 TEST(Program, SecondButtonCopiesNothing) {
-  auto service = serviceOnBrandPort(respondWith(200, kHealth));
+  auto service = serviceOnBrandPort(respondWith(200, kProgramHealth));
   ASSERT_TRUE(service);
   for (const char* keys : {"2", "\x1b", "q"}) {
     const ProgramRun run = runProgram(keys);
@@ -122,8 +107,7 @@ TEST(Program, HostileTextsReachTheTerminalHarmlessly) {
   ASSERT_TRUE(service);
   const ProgramRun run = runProgram("2");
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.text().find("Formats: ␛]52;c;aGFjaw==␇, ␛[2J."), std::string::npos)
-      << run.screen;
+  EXPECT_NE(run.text().find("Formats: ␛]52;c;aGFjaw==␇, ␛[2J."), std::string::npos) << run.screen;
   EXPECT_TRUE(osc52Payloads(run.screen).empty());
   EXPECT_EQ(run.screen.find("\x1b[2J"), std::string::npos);
 }

@@ -23,8 +23,7 @@ bool named(const char* variable) {
 Platform terminalPlatform() {
   return Platform{
       .activate = [] {},
-      .bundleShortVersion =
-          []() -> std::optional<std::string> {
+      .bundleShortVersion = []() -> std::optional<std::string> {
         const auto bundle = mainBundlePath();
         if (!bundle) return std::nullopt;
         return bundleInfoString(*bundle, "CFBundleShortVersionString");

@@ -91,8 +91,7 @@ bool spawnClipboardHelper(const std::vector<std::string>& command, std::string_v
   argv.push_back(nullptr);
 
   pid_t pid = 0;
-  const int spawned =
-      ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+  const int spawned = ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   ::close(input[0]);

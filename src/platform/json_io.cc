@@ -37,12 +37,14 @@ std::optional<JsonValue> readJsonObject(std::string_view bytes) {
   // whatever follows it; no valid JSON text holds one.
   if (bytes.find('\0') != std::string_view::npos) return std::nullopt;
   DepthLimit limit;
-  if (!JsonValue::sax_parse(bytes.begin(), bytes.end(), &limit, nlohmann::json::input_format_t::json,
+  if (!JsonValue::sax_parse(bytes.begin(), bytes.end(), &limit,
+                            nlohmann::json::input_format_t::json,
                             /*strict=*/true, /*ignore_comments=*/false)) {
     return std::nullopt;
   }
-  JsonValue value = JsonValue::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false,
-                                     /*ignore_comments=*/false);
+  JsonValue value =
+      JsonValue::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false,
+                       /*ignore_comments=*/false);
   if (!value.is_object()) return std::nullopt;
   return value;
 }

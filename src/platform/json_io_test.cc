@@ -7,9 +7,7 @@
 
 namespace {
 
-std::string nested(std::size_t depth) {
-  return std::string(depth, '[') + std::string(depth, ']');
-}
+std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
 }  // namespace
 
@@ -67,9 +65,9 @@ TEST(JsonReader, DepthIsBoundedWithoutRecursion) {
 }
 
 TEST(JsonReader, KeepsIntegersUnsignedAndFloatingApart) {
-  const auto doc = readJsonObject(
-      R"({"i":2,"f":2.0,"h":2.5,"big":1e30,"max":9223372036854775807,)"
-      R"("past":9223372036854775808,"min":-9223372036854775808,"b":true})");
+  const auto doc =
+      readJsonObject(R"({"i":2,"f":2.0,"h":2.5,"big":1e30,"max":9223372036854775807,)"
+                     R"("past":9223372036854775808,"min":-9223372036854775808,"b":true})");
   ASSERT_TRUE(doc);
   using Type = JsonValue::value_t;
   EXPECT_EQ((*doc)["i"].type(), Type::number_unsigned);
@@ -107,14 +105,18 @@ TEST(JsonWriter, PrettyPrintsWithSortedKeysAndRoundTrips) {
 
 TEST(JsonWriter, NeverThrowsOnWhatJsonCannotHold) {
   // Only values built in memory can be ill-formed; the writer repairs them.
-  JsonValue value = {{"bad", "a\xFF" "b"},
+  JsonValue value = {{"bad",
+                      "a\xFF"
+                      "b"},
                      {"inf", std::numeric_limits<double>::infinity()},
                      {"nan", std::numeric_limits<double>::quiet_NaN()}};
   std::string text;
   ASSERT_NO_THROW(text = writeJson(value));
   const auto back = readJsonObject(text);
   ASSERT_TRUE(back) << text;
-  EXPECT_EQ((*back)["bad"], "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ((*back)["bad"],
+            "a\xEF\xBF\xBD"
+            "b");
   EXPECT_TRUE((*back)["inf"].is_null());
   EXPECT_TRUE((*back)["nan"].is_null());
 }

@@ -107,7 +107,8 @@ DialogChoice showAndReadKey(const std::string& screen, int inFd, int outFd) {
     return readKey(inFd);
   }
   savedMode = mode, savedFd = inFd;
-  struct sigaction handler{}, previous[std::size(kInterruptions)];
+  struct sigaction handler {
+  }, previous[std::size(kInterruptions)];
   handler.sa_handler = restoreAndReraise;
   for (std::size_t i = 0; i < std::size(kInterruptions); ++i) {
     ::sigaction(kInterruptions[i], &handler, &previous[i]);

@@ -73,10 +73,10 @@ TEST(TerminalDialog, LinesChooseAButton) {
     const char* input;
     DialogChoice choice;
   } cases[] = {
-      {"\n", DialogChoice::firstButton},        {"1\n", DialogChoice::firstButton},
-      {"\r\n", DialogChoice::firstButton},      {"1", DialogChoice::firstButton},
-      {"2\n", DialogChoice::secondButton},      {"q\n", DialogChoice::secondButton},
-      {"\x1b\n", DialogChoice::secondButton},   {"", DialogChoice::secondButton},
+      {"\n", DialogChoice::firstButton},         {"1\n", DialogChoice::firstButton},
+      {"\r\n", DialogChoice::firstButton},       {"1", DialogChoice::firstButton},
+      {"2\n", DialogChoice::secondButton},       {"q\n", DialogChoice::secondButton},
+      {"\x1b\n", DialogChoice::secondButton},    {"", DialogChoice::secondButton},
       {"maybe\n1\n", DialogChoice::firstButton}, {"maybe\n", DialogChoice::secondButton},
   };
   for (const auto& c : cases) EXPECT_EQ(overPipes(c.input).choice, c.choice) << c.input;
@@ -104,12 +104,9 @@ TEST(TerminalDialog, KeysChooseAButton) {
     const char* keys;
     DialogChoice choice;
   } cases[] = {
-      {"\r", DialogChoice::firstButton},
-      {"1", DialogChoice::firstButton},
-      {"2", DialogChoice::secondButton},
-      {"q", DialogChoice::secondButton},
-      {"\x1b", DialogChoice::secondButton},
-      {"\x04", DialogChoice::secondButton},
+      {"\r", DialogChoice::firstButton},    {"1", DialogChoice::firstButton},
+      {"2", DialogChoice::secondButton},    {"q", DialogChoice::secondButton},
+      {"\x1b", DialogChoice::secondButton}, {"\x04", DialogChoice::secondButton},
       {"x\r", DialogChoice::firstButton},  // other keys are ignored
       {"", DialogChoice::secondButton},    // the terminal went away
   };

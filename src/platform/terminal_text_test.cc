@@ -12,8 +12,14 @@ TEST(TerminalText, ControlCharactersBecomeVisible) {
       {"line\nbreak\ttab\rreturn", "line␊break␉tab␍return"},
       {std::string("nul\0byte", 8), "nul␀byte"},
       {"del\x7f", "del␡"},
-      {"c1 \xC2\x9B" "31m", "c1 \xEF\xBF\xBD" "31m"},        // U+009B, the 8-bit CSI
-      {"bidi \xE2\x80\xAE" "txt", "bidi \xEF\xBF\xBD" "txt"},  // U+202E
+      {"c1 \xC2\x9B"
+       "31m",
+       "c1 \xEF\xBF\xBD"
+       "31m"},  // U+009B, the 8-bit CSI
+      {"bidi \xE2\x80\xAE"
+       "txt",
+       "bidi \xEF\xBF\xBD"
+       "txt"},  // U+202E
       {"bad \xFF\xC3", "bad \xEF\xBF\xBD\xEF\xBF\xBD"},
       {"emoji 😀", "emoji 😀"},
   };
@@ -33,7 +39,7 @@ TEST(TerminalText, Base64) {
   const struct {
     const char* in;
     const char* out;
-  } cases[] = {{"", ""},           {"f", "Zg=="},         {"fo", "Zm8="},
-               {"foo", "Zm9v"},    {"foob", "Zm9vYg=="},  {"\xff\xfe\xfd", "//79"}};
+  } cases[] = {{"", ""},        {"f", "Zg=="},        {"fo", "Zm8="},
+               {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"\xff\xfe\xfd", "//79"}};
   for (const auto& c : cases) EXPECT_EQ(base64(c.in), c.out) << c.in;
 }

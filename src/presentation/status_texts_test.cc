@@ -43,8 +43,7 @@ TEST(StatusTexts, ComposesBothMessagesInBothLanguages) {
     const StatusTexts texts =
         statusTexts(c.russian, c.version, c.health, c.formats, c.active, c.max);
     EXPECT_EQ(texts.informativeText, c.text) << c.row;
-    EXPECT_EQ(texts.copyTitle, c.russian ? "Скопировать диагностику" : "Copy diagnostics")
-        << c.row;
+    EXPECT_EQ(texts.copyTitle, c.russian ? "Скопировать диагностику" : "Copy diagnostics") << c.row;
     EXPECT_EQ(texts.closeTitle, c.russian ? "Закрыть" : "Close") << c.row;
   }
 }

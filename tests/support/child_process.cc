@@ -102,7 +102,8 @@ std::vector<std::string> baseEnvironment() {
                                        "HOME=/tmp", "TERM=xterm", "LANG=C.UTF-8"};
   // A sanitizer build's child reports under the same rules as the tests.
   for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
-    if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
+    if (const char* value = std::getenv(name))
+      environment.push_back(std::string(name) + "=" + value);
   }
   return environment;
 }

@@ -110,7 +110,7 @@ std::string httpResponse(int status, std::string_view body, std::string_view hea
 
 TestHttpServer::Handler respondWith(int status, std::string body, std::string headers) {
   return [status, body = std::move(body), headers = std::move(headers)](int fd,
-                                                                       TestHttpServer& server) {
+                                                                        TestHttpServer& server) {
     server.readRequestHead(fd);
     sendAll(fd, httpResponse(status, body, headers));
   };

@@ -112,5 +112,5 @@ DialogChoice runDesktopDialog(const DialogContents& contents) {
   box.activateWindow();
   box.exec();
   return box.clickedButton() == buttons.first ? DialogChoice::firstButton
-                                               : DialogChoice::secondButton;
+                                              : DialogChoice::secondButton;
 }

@@ -6,10 +6,10 @@
 #include <xcb/xcb.h>
 
 #include <QAbstractButton>
-#include <QPushButton>
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QWindow>
 #include <cstring>
@@ -40,8 +40,7 @@ std::filesystem::path screenshotDir() {
 }
 
 DialogContents contentsFor(bool russian, bool ready) {
-  const StatusTexts texts =
-      statusTexts(russian, "1.0.0", ready, {"pdf", "docx"}, 1, 4);
+  const StatusTexts texts = statusTexts(russian, "1.0.0", ready, {"pdf", "docx"}, 1, 4);
   return {"Velmarine Local", texts.informativeText, texts.copyTitle, texts.closeTitle};
 }
 
