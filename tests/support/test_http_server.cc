@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -31,17 +32,16 @@ TestHttpServer::TestHttpServer(Handler handler, std::uint16_t port) : handler_(s
 }
 
 TestHttpServer::~TestHttpServer() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-    for (int fd : clients_) ::shutdown(fd, SHUT_RDWR);
-  }
+  std::unique_lock lock(mutex_);
+  stopping_ = true;
+  for (int fd : clients_) ::shutdown(fd, SHUT_RDWR);
   stopped_.notify_all();
+  lock.unlock();
   ::shutdown(listener_, SHUT_RDWR);
   acceptor_.join();
   ::close(listener_);
-  for (std::thread& worker : workers_) worker.join();
-  for (int fd : clients_) ::close(fd);
+  lock.lock();
+  stopped_.wait(lock, [this] { return active_ == 0; });
 }
 
 std::string TestHttpServer::url(std::string_view path) const {
@@ -84,11 +84,17 @@ void TestHttpServer::acceptLoop() {
       return;
     }
     ++connections_;
+    ++active_;
     clients_.push_back(fd);
-    workers_.emplace_back([this, fd] {
+    // Each connection ends on its own; the server only waits for the last.
+    std::thread([this, fd] {
       handler_(fd, *this);
-      ::shutdown(fd, SHUT_RDWR);
-    });
+      std::lock_guard done(mutex_);
+      std::erase(clients_, fd);
+      ::close(fd);
+      --active_;
+      stopped_.notify_all();
+    }).detach();
   }
 }
 

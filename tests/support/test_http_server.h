@@ -45,7 +45,7 @@ class TestHttpServer {
   mutable std::mutex mutex_;
   std::condition_variable stopped_;
   std::vector<int> clients_;
-  std::vector<std::thread> workers_;
+  int active_ = 0;  // connections whose handler still runs
   std::string firstHead_;
   std::thread acceptor_;
 };
