@@ -22,9 +22,9 @@ endforeach()
 # The window icon where no icon theme has ours, inside the bundle.
 set(BUNDLE_ICON "${BUNDLE_DIR}/Contents/Resources/icon.png")
 add_custom_command(OUTPUT "${BUNDLE_ICON}"
-  COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_BINARY_DIR}/icons/256/${BRAND_HOST_IDENTIFIER}.png"
+  COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_BINARY_DIR}/icons/64/${BRAND_HOST_IDENTIFIER}.png"
           "${BUNDLE_ICON}"
-  DEPENDS "${CMAKE_BINARY_DIR}/icons/256/${BRAND_HOST_IDENTIFIER}.png" VERBATIM)
+  DEPENDS "${CMAKE_BINARY_DIR}/icons/64/${BRAND_HOST_IDENTIFIER}.png" VERBATIM)
 
 configure_file(packaging/metainfo.xml.in "${CMAKE_BINARY_DIR}/${BRAND_HOST_IDENTIFIER}.metainfo.xml"
                @ONLY)

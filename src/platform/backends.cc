@@ -44,7 +44,7 @@ Platform chooseBackend() {
   if (!bundle) return platform;
   const auto plugin = *bundle / "Contents" / "PlugIns" / kDesktopPluginFile;
   // Never unloaded: the toolkit stays in use until the process ends.
-  void* library = ::dlopen(plugin.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* library = ::dlopen(plugin.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (!library) return platform;
   const auto open = reinterpret_cast<OpenDesktopFunction>(::dlsym(library, kOpenDesktopSymbol));
   if (!open) return platform;

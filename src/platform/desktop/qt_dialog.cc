@@ -80,10 +80,10 @@ void activateDesktopApplication(DesktopSession session, const std::filesystem::p
   QApplication::setDesktopFileName(qs(ProductBrand::hostIdentifier));
   // Lives until the process ends, like everything of the run.
   auto* application = new QApplication(argc, argv);
-  const QString bundledIcon =
-      QString::fromStdString(bundle / "Contents" / "Resources" / "icon.png");
+  // The bundle's own small icon, decoded only when the window is created; a
+  // theme lookup here would cost more than the rest of the start-up.
   application->setWindowIcon(
-      QIcon::fromTheme(qs(ProductBrand::hostIdentifier), QIcon(bundledIcon)));
+      QIcon(QString::fromStdString(bundle / "Contents" / "Resources" / "icon.png")));
 }
 
 StatusBoxButtons configureStatusBox(QMessageBox& box, const DialogContents& contents) {
