@@ -11,6 +11,8 @@ package=velmarine-local-status
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+as_root=()
+[[ $(id -u) -eq 0 ]] || as_root=(sudo -n)
 
 echo "-- install into a temporary prefix"
 prefix="$work/prefix with space"
@@ -44,13 +46,13 @@ echo "-- Debian package"
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls "$build"/${package}_*.deb)
 lintian --fail-on error "$deb"
-dpkg -i "$deb" >/dev/null
+"${as_root[@]}" dpkg -i "$deb" >/dev/null
 installed_exec=$(sed -n 's/^Exec=//p' "/usr/share/applications/$id.desktop")
 [[ -x "$(eval "printf '%s' $installed_exec")" ]] || fail "packaged Exec: $installed_exec"
 dpkg -L "$package" | grep -qx "/usr/share/icons/hicolor/scalable/apps/$id.svg" || fail "icon"
 out=$(printf '2\n' | env -i PATH="$PATH" "/usr/bin/$package")
 grep -q "Version 1.0.0 is installed" <<<"$out" || fail "packaged program: $out"
-dpkg -r "$package" >/dev/null
+"${as_root[@]}" dpkg -r "$package" >/dev/null
 [[ ! -e "/usr/bin/$package" && ! -e "/usr/share/applications/$id.desktop" &&
    ! -e "/usr/lib/velmarine-local" ]] || fail "files left after removal"
 echo "packaging: all checks passed"
