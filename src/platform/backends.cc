@@ -20,11 +20,10 @@ bool named(const char* variable) {
 
 }  // namespace
 
-Platform terminalPlatform() {
+Platform terminalPlatform(std::optional<std::filesystem::path> bundle) {
   return Platform{
       .activate = [] {},
-      .bundleShortVersion = []() -> std::optional<std::string> {
-        const auto bundle = mainBundlePath();
+      .bundleShortVersion = [bundle = std::move(bundle)]() -> std::optional<std::string> {
         if (!bundle) return std::nullopt;
         return bundleInfoString(*bundle, "CFBundleShortVersionString");
       },
@@ -38,29 +37,19 @@ Platform terminalPlatform() {
 }
 
 Platform chooseBackend() {
-  Platform platform = terminalPlatform();
-  if (!named("DISPLAY") && !named("WAYLAND_DISPLAY")) return platform;
   const auto bundle = mainBundlePath();
-  if (!bundle) return platform;
+  Platform platform = terminalPlatform(bundle);
+  if (!bundle || (!named("DISPLAY") && !named("WAYLAND_DISPLAY"))) return platform;
   const auto plugin = *bundle / "Contents" / "PlugIns" / kDesktopPluginFile;
   // Never unloaded: the toolkit stays in use until the process ends.
   void* library = ::dlopen(plugin.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (!library) return platform;
   const auto open = reinterpret_cast<OpenDesktopFunction>(::dlsym(library, kOpenDesktopSymbol));
   if (!open) return platform;
-  switch (open(platform, bundle->c_str())) {
-    case DesktopSession::x11:
-      platform.writeClipboard = [](std::string_view text) {
-        spawnClipboardHelper(x11ClipboardCommand(), text);
-      };
-      break;
-    case DesktopSession::wayland:
-      platform.writeClipboard = [](std::string_view text) {
-        spawnClipboardHelper(waylandClipboardCommand(), text);
-      };
-      break;
-    case DesktopSession::none:
-      break;
-  }
+  const DesktopSession session = open(platform, bundle->c_str());
+  if (session == DesktopSession::none) return platform;
+  platform.writeClipboard = [command = session == DesktopSession::x11 ? x11ClipboardCommand()
+                                                                      : waylandClipboardCommand()](
+                                std::string_view text) { spawnClipboardHelper(command, text); };
   return platform;
 }

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <filesystem>
+#include <optional>
+
 #include "platform/platform.h"
 
-// For a session without a display: the terminal dialog and OSC 52.
-Platform terminalPlatform();
+// For a session without a display: the terminal dialog and OSC 52. The
+// version comes from the bundle's Info.plist, if there is a bundle.
+Platform terminalPlatform(std::optional<std::filesystem::path> bundle);
 
 // The desktop backend when a display can really be opened, the terminal one
 // otherwise. The desktop toolkit is loaded only in the first case, so a run

@@ -69,32 +69,39 @@ void restoreAndReraise(int signal) {
 
 constexpr int kInterruptions[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
+// What a key means, the same typed alone or as a whole line.
+std::optional<DialogChoice> choiceForKey(char key) {
+  switch (key) {
+    case '\r':
+    case '\n':
+    case '1':
+      return DialogChoice::firstButton;
+    case '2':
+    case 'q':
+    case 'Q':
+    case '\x1b':
+      return DialogChoice::secondButton;
+    default:
+      return std::nullopt;
+  }
+}
+
 DialogChoice readKey(int inFd) {
   for (;;) {
     const auto c = readByte(inFd);
     if (!c || *c == '\x04') return DialogChoice::secondButton;
-    switch (*c) {
-      case '\r':
-      case '\n':
-      case '1':
-        return DialogChoice::firstButton;
-      case '2':
-      case 'q':
-      case 'Q':
-        return DialogChoice::secondButton;
-      case '\x1b': {
-        // A lone Esc is the key; Esc followed at once by more is an arrow or
-        // function key, which is drained and ignored.
-        pollfd more{inFd, POLLIN, 0};
-        if (::poll(&more, 1, 30) <= 0) return DialogChoice::secondButton;
+    if (*c == '\x1b') {
+      // A lone Esc is the key; Esc followed at once by more is an arrow or
+      // function key, which is drained and ignored.
+      pollfd more{inFd, POLLIN, 0};
+      if (::poll(&more, 1, 30) > 0) {
         char drain[64];
         while (::poll(&more, 1, 0) > 0 && ::read(inFd, drain, sizeof drain) > 0) {
         }
-        break;
+        continue;
       }
-      default:
-        break;
     }
+    if (const auto choice = choiceForKey(*c)) return *choice;
   }
 }
 
@@ -135,9 +142,9 @@ DialogChoice readLine(int inFd) {
     while ((c = readByte(inFd)) && *c != '\n') line += *c;
     if (!c && line.empty()) return DialogChoice::secondButton;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line == "1") return DialogChoice::firstButton;
-    if (line == "2" || line == "q" || line == "Q" || line == "\x1b") {
-      return DialogChoice::secondButton;
+    if (line.empty()) return DialogChoice::firstButton;  // Enter alone
+    if (line.size() == 1) {
+      if (const auto choice = choiceForKey(line[0])) return *choice;
     }
     if (!c) return DialogChoice::secondButton;
   }
