@@ -7,8 +7,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <thread>
+
 #include "health/service_health.h"
-#include "platform/curl_http_client.h"
+#include "platform/http/http_client.h"
 #include "platform/json_io.h"
 #include "support/test_http_server.h"
 #include "typical_health.h"
@@ -39,6 +41,14 @@ bool socketProbe(std::uint16_t port) {
   return ok;
 }
 
+// The same GET on a thread of its own, joined: the probe's request must run
+// off the caller's thread, so this is the floor it is measured against.
+bool threadedSocketProbe(std::uint16_t port) {
+  bool ok = false;
+  std::thread([&] { ok = socketProbe(port); }).join();
+  return ok;
+}
+
 TestHttpServer& service() {
   static TestHttpServer server(respondWith(200, kTypicalHealth));
   return server;
@@ -47,7 +57,7 @@ TestHttpServer& service() {
 void BM_ServiceHealth_Up(benchmark::State& state) {
   const std::string url = service().url();
   for (auto _ : state) {
-    auto health = serviceHealth(url, startCurlRequest);
+    auto health = serviceHealth(url, startHttpRequest);
     if (!health) state.SkipWithError("no health");
     benchmark::DoNotOptimize(health);
   }
@@ -60,9 +70,16 @@ void BM_SocketBaseline_Up(benchmark::State& state) {
   }
 }
 
+void BM_ThreadedSocket_Up(benchmark::State& state) {
+  const std::uint16_t port = service().port();
+  for (auto _ : state) {
+    if (!threadedSocketProbe(port)) state.SkipWithError("no health");
+  }
+}
+
 void BM_ServiceHealth_Down(benchmark::State& state) {
   const std::string url = healthURL(unusedPort());
-  for (auto _ : state) benchmark::DoNotOptimize(serviceHealth(url, startCurlRequest));
+  for (auto _ : state) benchmark::DoNotOptimize(serviceHealth(url, startHttpRequest));
 }
 
 void BM_SocketBaseline_Down(benchmark::State& state) {
@@ -70,10 +87,17 @@ void BM_SocketBaseline_Down(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(socketProbe(port));
 }
 
+void BM_ThreadedSocket_Down(benchmark::State& state) {
+  const std::uint16_t port = unusedPort();
+  for (auto _ : state) benchmark::DoNotOptimize(threadedSocketProbe(port));
+}
+
 }  // namespace
 
 BENCHMARK(BM_ServiceHealth_Up)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_SocketBaseline_Up)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_ThreadedSocket_Up)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_ServiceHealth_Down)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_SocketBaseline_Down)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_ThreadedSocket_Down)->UseRealTime()->MinTime(1.0);
 BENCHMARK_MAIN();

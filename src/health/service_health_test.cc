@@ -9,7 +9,7 @@
 #include <future>
 #include <thread>
 
-#include "platform/curl_http_client.h"
+#include "platform/http/http_client.h"
 #include "support/test_http_server.h"
 
 namespace {
@@ -22,7 +22,7 @@ struct Probe {
   double seconds;
 };
 
-Probe probe(const std::string& url, const StartRequest& start = startCurlRequest) {
+Probe probe(const std::string& url, const StartRequest& start = startHttpRequest) {
   const auto begin = Clock::now();
   auto health = serviceHealth(url, start);
   return {std::move(health), std::chrono::duration<double>(Clock::now() - begin).count()};
@@ -309,4 +309,77 @@ TEST(ServiceHealthFaults, EveryFaultEndsInTimeWithTheRightAnswer) {
        stallAfter("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n{\"a\":"), std::nullopt, 2.6},
   };
   for (const ProbeCase& c : cases) expectProbe(c);
+}
+
+// Answers too large, or too busy, to be read whole: each must be cut off
+// within the budget without being buffered, however the bytes arrive.
+TEST(ServiceHealthFaults, FloodsAreCutOffUnread) {
+  struct FloodCase {
+    const char* row;
+    std::string prefix;  // sent in one piece with the first unit
+    std::string unit;    // then repeated until the probe hangs up
+    double within;       // seconds
+  };
+  const std::string MiB(1024 * 1024, 'x');
+  const FloodCase cases[] = {
+      {"2 MiB body in the same read as the header",
+       "HTTP/1.1 200 OK\r\nContent-Length: 2097152\r\n\r\n" + MiB + MiB, "", 1.0},
+      {"256 MiB Content-Length body", "HTTP/1.1 200 OK\r\nContent-Length: 268435456\r\n\r\n",
+       MiB, 1.0},
+      {"64 GiB Content-Length", "HTTP/1.1 200 OK\r\nContent-Length: 68719476736\r\n\r\n{", MiB,
+       1.0},
+      {"64 MiB of header lines", "HTTP/1.1 200 OK\r\n",
+       "X-Filler: " + std::string(1000, 'h') + "\r\n", 1.0},
+      {"endless interim answers", "", "HTTP/1.1 100 Continue\r\n\r\n", 2.6},
+      {"endless chunked body", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n",
+       "400\r\n" + std::string(1024, ' ') + "\r\n", 1.0},
+  };
+  constexpr std::size_t kFloodCap = 512u << 20;  // the server gives up by itself
+  for (const FloodCase& c : cases) {
+    std::atomic<std::size_t> sent{0};
+    TestHttpServer server([&](int fd, TestHttpServer& s) {
+      s.readRequestHead(fd);
+      const auto until = Clock::now() + std::chrono::seconds(6);
+      std::string piece = c.prefix + c.unit;
+      while (!piece.empty() && sent < kFloodCap && Clock::now() < until && sendAll(fd, piece)) {
+        sent += piece.size();
+        piece = c.unit;
+      }
+    });
+    const Probe result = probe(server.url());
+    EXPECT_FALSE(result.health) << c.row;
+    EXPECT_LT(result.seconds, c.within) << c.row;
+    EXPECT_LT(sent.load(), std::size_t{64} << 20) << c.row << ": read far past the caps";
+  }
+}
+
+TEST(ServiceHealthProbe, TheRequestLimitDecidesLateAnswers) {
+  const struct {
+    const char* row;
+    TestHttpServer::Handler handler;
+    bool present;
+    double atLeast, atMost;
+  } cases[] = {
+      {"whole answer 1.5 s late",
+       [](int fd, TestHttpServer& s) {
+         s.readRequestHead(fd);
+         if (s.pause(milliseconds(1500))) sendAll(fd, httpResponse(200, "{}"));
+       },
+       true, 1.45, 1.9},
+      {"body trickled to end after 2 s",
+       [](int fd, TestHttpServer& s) {
+         s.readRequestHead(fd);
+         sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 26\r\n\r\n{\"a\":\"");
+         for (int i = 0; i < 20 && s.pause(milliseconds(120)); ++i) sendAll(fd, "x");
+         sendAll(fd, "\"}");
+       },
+       false, 1.9, 2.6},
+  };
+  for (const auto& c : cases) {
+    TestHttpServer server(c.handler);
+    const Probe result = probe(server.url());
+    EXPECT_EQ(result.health.has_value(), c.present) << c.row;
+    EXPECT_GT(result.seconds, c.atLeast) << c.row;
+    EXPECT_LT(result.seconds, c.atMost) << c.row;
+  }
 }

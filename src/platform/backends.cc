@@ -7,8 +7,8 @@
 
 #include "platform/bundle.h"
 #include "platform/clipboard_helper.h"
-#include "platform/curl_http_client.h"
 #include "platform/desktop/desktop_plugin.h"
+#include "platform/http/http_client.h"
 #include "platform/terminal_dialog.h"
 
 namespace {
@@ -27,7 +27,7 @@ Platform terminalPlatform(std::optional<std::filesystem::path> bundle) {
         if (!bundle) return std::nullopt;
         return bundleInfoString(*bundle, "CFBundleShortVersionString");
       },
-      .startRequest = startCurlRequest,
+      .startRequest = startHttpRequest,
       .runDialog =
           [](const DialogContents& contents) {
             return runTerminalDialog(contents, STDIN_FILENO, STDOUT_FILENO);
