@@ -90,6 +90,26 @@ TEST(DiagnosticsReport, NestedValuesAreCopiedWholeWithKeysSorted) {
       << text;
 }
 
+TEST(DiagnosticsReport, CopiedObjectsUseThePlatformKeyOrder) {
+  const std::string text = writeJson(reportFor(
+      R"({"version":{"b":1,"B":2,"a":3,"x10":4,"x9":5},"protocol":{"Zeta":1,"alpha":2}})"));
+  EXPECT_NE(text.find("  \"protocol\": {\n"
+                      "    \"alpha\": 2,\n"
+                      "    \"Zeta\": 1\n"
+                      "  },\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("  \"serviceVersion\": {\n"
+                      "    \"a\": 3,\n"
+                      "    \"B\": 2,\n"
+                      "    \"b\": 1,\n"
+                      "    \"x9\": 5,\n"
+                      "    \"x10\": 4\n"
+                      "  }\n"),
+            std::string::npos)
+      << text;
+}
+
 TEST(DiagnosticsReport, ApplicationIsTheIdentifierNotTheDisplayName) {
   EXPECT_EQ(reportFor("{}")["application"], "com.velmarine.local");
 }

@@ -324,8 +324,8 @@ TEST(ServiceHealthFaults, FloodsAreCutOffUnread) {
   const FloodCase cases[] = {
       {"2 MiB body in the same read as the header",
        "HTTP/1.1 200 OK\r\nContent-Length: 2097152\r\n\r\n" + MiB + MiB, "", 1.0},
-      {"256 MiB Content-Length body", "HTTP/1.1 200 OK\r\nContent-Length: 268435456\r\n\r\n",
-       MiB, 1.0},
+      {"256 MiB Content-Length body", "HTTP/1.1 200 OK\r\nContent-Length: 268435456\r\n\r\n", MiB,
+       1.0},
       {"64 GiB Content-Length", "HTTP/1.1 200 OK\r\nContent-Length: 68719476736\r\n\r\n{", MiB,
        1.0},
       {"64 MiB of header lines", "HTTP/1.1 200 OK\r\n",

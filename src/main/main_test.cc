@@ -76,6 +76,9 @@ TEST(Program, ReadyDialogCopiesTheReportOnEnter) {
       "  \"serviceVersion\": \"3.1.0\"\n"
       "}";
   EXPECT_EQ(payloads[0], expected);
+  EXPECT_NE(run.text().find("The diagnostics report was handed to the terminal's clipboard"),
+            std::string::npos)
+      << run.screen;
 }
 
 TEST(Program, SecondButtonCopiesNothing) {
@@ -86,6 +89,7 @@ TEST(Program, SecondButtonCopiesNothing) {
     EXPECT_EQ(run.status, 0) << keys;
     EXPECT_NE(run.text().find(kReady), std::string::npos) << run.screen;
     EXPECT_TRUE(osc52Payloads(run.screen).empty()) << keys;
+    EXPECT_EQ(run.screen.find("clipboard"), std::string::npos) << keys;
   }
 }
 
@@ -138,4 +142,54 @@ TEST(Program, ExecutableOutsideABundleSaysUnknown) {
   std::filesystem::remove(copy);
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.text().find("Version unknown is installed"), std::string::npos) << run.screen;
+}
+
+// Whatever the standard streams are, the run reaches its dialog and ends 0.
+TEST(Program, AnyStandardStreamsEndWithStatusZero) {
+  const struct {
+    const char* row;
+    const char* redirection;  // applied to the program by bash
+    bool waitsForInput;       // the dialog was reached and read its input
+    const char* output;       // what must reach the captured stdout
+  } cases[] = {
+      {"stdout into a closed pipe", "< <(sleep 1.5; echo 2) | true", true, ""},
+      {"stdout closed", "< <(sleep 1.5; echo 2) >&-", true, ""},
+      {"stdout and stderr on a full disk", "< <(sleep 1.5; echo 1) >/dev/full 2>/dev/full", true,
+       ""},
+      {"every stream closed", "<&- >&- 2>&-", false, ""},
+      {"stdin closed", "<&-", false, "[Esc/2]"},
+      {"stdin at end, Copy with no terminal", "< <(echo 1) 2>&1", false,
+       "could not be put on the clipboard: there is no terminal"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> argv{"env", "-i"};
+    for (const std::string& entry : baseEnvironment()) argv.push_back(entry);
+    const std::string script = std::string(R"sh(
+        start=$(date +%s%N)
+        setsid -w "$1" )sh") + c.redirection +
+                               R"sh(
+        status=${PIPESTATUS[0]}
+        echo "status=$status ms=$(( ($(date +%s%N) - start) / 1000000 ))")sh";
+    for (const char* word : {"bash", "-c", script.c_str(), "_", STATUS_CHECK_EXECUTABLE}) {
+      argv.emplace_back(word);
+    }
+    const CommandResult result = runCommand(argv, "", seconds(10));
+    const std::string& out = result.output;
+    EXPECT_NE(out.find("status=0 "), std::string::npos) << c.row << ": " << out;
+    const auto at = out.rfind("ms=");
+    ASSERT_NE(at, std::string::npos) << c.row;
+    const int ms = std::stoi(out.substr(at + 3));
+    if (c.waitsForInput) {
+      EXPECT_GE(ms, 1400) << c.row << ": ended before its dialog read the answer";
+    }
+    EXPECT_LT(ms, 5000) << c.row;
+    EXPECT_NE(out.find(c.output), std::string::npos) << c.row << ": " << out;
+  }
+}
+
+TEST(Program, HungUpTerminalEndsWithStatusZero) {
+  PtyChild child(STATUS_CHECK_EXECUTABLE, baseEnvironment());
+  ASSERT_TRUE(child.waitFor("[Esc/2]", seconds(10))) << child.screen();
+  child.hangUp();
+  EXPECT_EQ(child.finish(seconds(10)), 0);
 }

@@ -127,3 +127,45 @@ TEST(JsonWriter, HandlesTheDeepestAcceptedDocument) {
   const JsonValue copy = *doc;
   EXPECT_EQ(readJsonObject(writeJson(copy)), doc);
 }
+
+TEST(JsonWriter, KeysFollowThePlatformWritersOrder) {
+  using Keys = std::vector<std::string>;
+  const struct {
+    const char* row;
+    Keys written;  // each row's keys, in the order expected
+  } cases[] = {
+      {"case ignored, then upper before lower", {"a", "B", "b", "c"}},
+      {"digit runs by value", {"x2", "x9", "x10", "x100"}},
+      {"leading zeros equal by value, then literal", {"x01", "x1", "x001a", "x1b"}},
+      {"digits before letters, after lower punctuation", {"!", "0", "9", "10", "_", "a"}},
+      {"prefix first", {"ab", "ab0", "abc"}},
+      {"the issue's example", {"a", "B", "b", "x9", "x10"}},
+      {"protocol names", {"alpha", "Zeta"}},
+      {"non-ASCII folded, accents kept", {"e", "f", "É", "é", "а", "Б", "б", "я"}},
+      {"UTF-16 order: astral before U+E000", {"\xF0\x9F\x98\x80", "\xEE\x80\x80", "\xEF\xBC\xA1"}},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t i = 0; i + 1 < c.written.size(); ++i) {
+      EXPECT_TRUE(platformKeyLess(c.written[i], c.written[i + 1]))
+          << c.row << ": " << c.written[i] << " before " << c.written[i + 1];
+      EXPECT_FALSE(platformKeyLess(c.written[i + 1], c.written[i]))
+          << c.row << ": " << c.written[i + 1] << " after " << c.written[i];
+    }
+    EXPECT_FALSE(platformKeyLess(c.written[0], c.written[0])) << c.row;
+    // Written from a document holding them in reverse, nested in an array.
+    std::string body = R"({"v":[{)";
+    for (auto key = c.written.rbegin(); key != c.written.rend(); ++key) {
+      body += (key == c.written.rbegin() ? "\"" : ",\"") + *key + "\":1";
+    }
+    body += "}]}";
+    const auto doc = readJsonObject(body);
+    ASSERT_TRUE(doc) << c.row;
+    const std::string text = writeJson(*doc);
+    std::size_t at = 0;
+    for (const std::string& key : c.written) {
+      const std::size_t next = text.find("\"" + key + "\": 1", at);
+      ASSERT_NE(next, std::string::npos) << c.row << ": " << key << " out of order in " << text;
+      at = next;
+    }
+  }
+}

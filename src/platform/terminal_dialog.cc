@@ -67,7 +67,9 @@ void restoreAndReraise(int signal) {
   ::raise(signal);
 }
 
-constexpr int kInterruptions[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// A hang-up is not among them: it is ignored, so the read fails and the
+// dialog ends with the second button like any other end of input.
+constexpr int kInterruptions[] = {SIGINT, SIGTERM, SIGQUIT};
 
 // What a key means, the same typed alone or as a whole line.
 std::optional<DialogChoice> choiceForKey(char key) {
@@ -165,7 +167,12 @@ DialogChoice runTerminalDialog(const DialogContents& contents, int inFd, int out
 
 void writeTerminalClipboard(std::string_view text) {
   const int tty = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (tty < 0) return;
-  writeAll(tty, "\x1b]52;c;" + base64(text) + "\x07");
+  if (tty < 0) {
+    writeAll(STDERR_FILENO, kNoTerminalClipboard);
+    return;
+  }
+  // The terminal decides whether a program may set its clipboard, and says
+  // nothing either way; so say what was done.
+  writeAll(tty, "\x1b]52;c;" + base64(text) + "\x07" + std::string(kHandedToTerminal));
   ::close(tty);
 }

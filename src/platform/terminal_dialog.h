@@ -10,6 +10,14 @@
 // second. End of input always means the second.
 DialogChoice runTerminalDialog(const DialogContents& contents, int inFd, int outFd);
 
+inline constexpr std::string_view kHandedToTerminal =
+    "The diagnostics report was handed to the terminal's clipboard (the terminal must allow "
+    "programs to set it).\n";
+inline constexpr std::string_view kNoTerminalClipboard =
+    "The diagnostics report could not be put on the clipboard: there is no terminal to hand it "
+    "to.\n";
+
 // OSC 52 to the controlling terminal, which puts the text on the user's
-// clipboard, over SSH too. Without a controlling terminal nothing is written.
+// clipboard, over SSH too, followed by one line saying so. Without a
+// controlling terminal, one line on standard error says it could not be done.
 void writeTerminalClipboard(std::string_view text);

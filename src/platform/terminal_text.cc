@@ -1,5 +1,6 @@
 #include "platform/terminal_text.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -85,36 +86,55 @@ std::string terminalSafe(std::string_view utf8) {
 std::vector<std::string> wrapText(std::string_view utf8, std::size_t width) {
   std::vector<std::string> lines;
   std::string line;
-  std::size_t lineWidth = 0;
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    if (utf8[i] == ' ') {
-      ++i;
-      continue;
-    }
-    std::string word;
-    std::size_t wordWidth = 0;
-    while (i < utf8.size() && utf8[i] != ' ') {
-      std::size_t next = i;
-      nextCodePoint(utf8, next);
-      if (wordWidth == width) {  // a word longer than a line is split
-        if (!line.empty()) lines.push_back(std::move(line));
-        lines.push_back(std::move(word));
-        line.clear(), lineWidth = 0, word.clear(), wordWidth = 0;
+  std::size_t used = 0;
+  const auto breakLine = [&] {
+    lines.push_back(std::move(line));
+    line.clear(), used = 0;
+  };
+  // Spaces are shown as they are; one that meets a full line is the break.
+  const auto addSpaces = [&](std::size_t count) {
+    for (; count > 0; --count) {
+      if (used == width) {
+        breakLine();
+      } else {
+        line += ' ', ++used;
       }
-      word.append(utf8.substr(i, next - i));
-      ++wordWidth;
+    }
+  };
+  // A word longer than a line is split where the line ends.
+  const auto addWord = [&](std::string_view word) {
+    for (std::size_t i = 0; i < word.size();) {
+      std::size_t next = i;
+      nextCodePoint(word, next);
+      if (used == width) breakLine();
+      line.append(word.substr(i, next - i)), ++used;
       i = next;
     }
-    if (lineWidth > 0 && lineWidth + 1 + wordWidth > width) {
-      lines.push_back(std::move(line));
-      line.clear(), lineWidth = 0;
+  };
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const std::size_t wordStart = utf8.find_first_not_of(' ', i);
+    const std::size_t spaces = std::min(wordStart, utf8.size()) - i;
+    if (wordStart == std::string_view::npos) {
+      addSpaces(spaces);  // trailing spaces belong to the text too
+      break;
     }
-    if (lineWidth > 0) line += ' ', ++lineWidth;
-    line += word;
-    lineWidth += wordWidth;
+    const std::size_t wordEnd = std::min(utf8.find(' ', wordStart), utf8.size());
+    const std::string_view word = utf8.substr(wordStart, wordEnd - wordStart);
+    std::size_t wordWidth = 0;
+    for (std::size_t k = 0; k < word.size(); ++wordWidth) nextCodePoint(word, k);
+    if (spaces > 0 && used > 0 && used + spaces + wordWidth > width) {
+      // The line breaks at the run's last space; the others stay visible.
+      addSpaces(spaces - 1);
+      breakLine();
+    } else {
+      addSpaces(spaces);
+    }
+    addWord(word);
+    i = wordEnd;
   }
-  if (!line.empty()) lines.push_back(std::move(line));
+  // A break that was the text's last space still ends a line.
+  if (!line.empty() || !lines.empty()) lines.push_back(std::move(line));
   return lines;
 }
 

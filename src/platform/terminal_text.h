@@ -10,7 +10,9 @@
 // control pictures, C1 controls, bidi overrides and ill-formed bytes U+FFFD.
 std::string terminalSafe(std::string_view utf8);
 
-// Word-wraps at width code points; words longer than a line are split.
+// Word-wraps at width code points without losing a character: a line break
+// stands for exactly one space, every other space is kept (leading, trailing
+// and runs alike), and only a word longer than a line is split elsewhere.
 std::vector<std::string> wrapText(std::string_view utf8, std::size_t width);
 
 std::string base64(std::string_view bytes);

@@ -26,13 +26,43 @@ TEST(TerminalText, ControlCharactersBecomeVisible) {
   for (const auto& c : cases) EXPECT_EQ(terminalSafe(c.in), c.out) << c.in;
 }
 
-TEST(TerminalText, WrapsOnWordsCountingCodePoints) {
+TEST(TerminalText, WrapsAtSpacesKeepingEveryCharacter) {
   using Lines = std::vector<std::string>;
-  EXPECT_EQ(wrapText("Version 2.4 is ready.", 11), (Lines{"Version 2.4", "is ready."}));
-  EXPECT_EQ(wrapText("Версия 2.4 готова.", 10), (Lines{"Версия 2.4", "готова."}));
-  EXPECT_EQ(wrapText("abcdefghij", 4), (Lines{"abcd", "efgh", "ij"}));
-  EXPECT_EQ(wrapText("a  b", 10), (Lines{"a b"}));
-  EXPECT_EQ(wrapText("", 10), Lines{});
+  const struct {
+    const char* row;
+    const char* text;
+    std::size_t width;
+    Lines lines;
+    bool splitsAWord = false;
+  } cases[] = {
+      {"plain", "Version 2.4 is ready.", 11, {"Version 2.4", "is ready."}},
+      {"code points, not bytes", "Версия 2.4 готова.", 10, {"Версия 2.4", "готова."}},
+      {"a word longer than a line", "abcdefghij", 4, {"abcd", "efgh", "ij"}, true},
+      {"split word then more", "abcdefghij k", 4, {"abcd", "efgh", "ij k"}, true},
+      {"a run of spaces", "a  b", 10, {"a  b"}},
+      {"empty version", "Version  is ready.", 40, {"Version  is ready."}},
+      {"empty version at the break", "Version  is ready.", 9, {"Version ", "is ready."}},
+      {"empty version, other widths", "Version  is ready.", 12, {"Version  is", "ready."}},
+      {"run longer than the rest of the line", "ab     cd", 4, {"ab  ", " ", "cd"}},
+      {"leading spaces", "  a b", 10, {"  a b"}},
+      {"leading spaces at the break", "  ab cd", 4, {"  ab", "cd"}},
+      {"trailing spaces", "a b  ", 10, {"a b  "}},
+      {"trailing spaces past the width", "abc   ", 4, {"abc ", " "}},
+      {"only spaces", "   ", 2, {"  ", ""}},
+      {"empty", "", 10, {}},
+  };
+  for (const auto& c : cases) {
+    const Lines lines = wrapText(c.text, c.width);
+    EXPECT_EQ(lines, c.lines) << c.row;
+    std::string joined;
+    for (const std::string& line : lines) {
+      if (&line != &lines.front()) joined += ' ';
+      joined += line;
+    }
+    if (!c.splitsAWord) {
+      EXPECT_EQ(joined, c.text) << c.row << ": each break stands for one space";
+    }
+  }
 }
 
 TEST(TerminalText, Base64) {

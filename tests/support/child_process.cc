@@ -43,6 +43,10 @@ double PtyChild::secondsSinceStart() const {
 }
 
 bool PtyChild::readSome(std::chrono::milliseconds timeout) {
+  if (master_ < 0) {
+    std::this_thread::sleep_for(timeout);
+    return false;
+  }
   pollfd ready{master_, POLLIN, 0};
   if (::poll(&ready, 1, static_cast<int>(timeout.count())) <= 0) return false;
   char buffer[65536];
@@ -77,6 +81,11 @@ void PtyChild::send(std::string_view bytes) {
     if (n <= 0) return;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
+}
+
+void PtyChild::hangUp() {
+  if (master_ >= 0) ::close(master_);
+  master_ = -1;
 }
 
 int PtyChild::finish(std::chrono::milliseconds timeout) {

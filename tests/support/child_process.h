@@ -21,6 +21,8 @@ class PtyChild {
   // Reads until the screen holds text or the timeout passes.
   bool waitFor(std::string_view text, std::chrono::milliseconds timeout);
   void send(std::string_view bytes);
+  // Closes the terminal's master side, as when the terminal window is closed.
+  void hangUp();
   // Reads until the child has exited; returns its exit status (-1: killed or timed out).
   int finish(std::chrono::milliseconds timeout);
 
