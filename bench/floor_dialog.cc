@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
   box.setText("Velmarine Local");
   box.setInformativeText(
       "Version 1.0.0 is ready. Formats: pdf, docx, odt, rtf. Sessions in use: 1 of 4. Documents "
-      "stay on this Mac.");
+      "stay on this computer.");
   box.addButton("Copy diagnostics", QMessageBox::AcceptRole);
   box.addButton("Close", QMessageBox::RejectRole);
   return box.exec() * 0;

@@ -19,12 +19,16 @@ foreach(size ${ICON_SIZES})
     DEPENDS "${ICON_SOURCE}" VERBATIM)
   list(APPEND ICON_OUTPUTS "${png}")
 endforeach()
-# The window icon where no icon theme has ours, inside the bundle.
-set(BUNDLE_ICON "${BUNDLE_DIR}/Contents/Resources/icon.png")
-add_custom_command(OUTPUT "${BUNDLE_ICON}"
-  COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_BINARY_DIR}/icons/64/${BRAND_HOST_IDENTIFIER}.png"
-          "${BUNDLE_ICON}"
-  DEPENDS "${CMAKE_BINARY_DIR}/icons/64/${BRAND_HOST_IDENTIFIER}.png" VERBATIM)
+# The window icons, every size, inside the bundle: no icon theme is asked.
+set(BUNDLE_ICONS)
+foreach(size ${ICON_SIZES})
+  set(bundle_icon "${BUNDLE_DIR}/Contents/Resources/icons/${size}.png")
+  add_custom_command(OUTPUT "${bundle_icon}"
+    COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_BINARY_DIR}/icons/${size}/${BRAND_HOST_IDENTIFIER}.png"
+            "${bundle_icon}"
+    DEPENDS "${CMAKE_BINARY_DIR}/icons/${size}/${BRAND_HOST_IDENTIFIER}.png" VERBATIM)
+  list(APPEND BUNDLE_ICONS "${bundle_icon}")
+endforeach()
 
 configure_file(packaging/metainfo.xml.in "${CMAKE_BINARY_DIR}/${BRAND_HOST_IDENTIFIER}.metainfo.xml"
                @ONLY)
@@ -40,13 +44,13 @@ add_custom_command(OUTPUT "${MANPAGE}"
   COMMAND ${GZIP} -9nc "${PROJECT_SOURCE_DIR}/packaging/${LAUNCHER_NAME}.1" > "${MANPAGE}"
   DEPENDS "${PROJECT_SOURCE_DIR}/packaging/${LAUNCHER_NAME}.1")
 add_custom_target(desktop_files ALL
-  DEPENDS ${ICON_OUTPUTS} "${BUNDLE_ICON}" "${CHANGELOG}" "${MANPAGE}")
+  DEPENDS ${ICON_OUTPUTS} ${BUNDLE_ICONS} "${CHANGELOG}" "${MANPAGE}")
 
 # The bundle keeps its layout, so the program finds its Info.plist wherever
 # the prefix is; bin/ holds a link to it.
 set(BUNDLE_DEST "${BUNDLE_INSTALL_DIR}/${BRAND_APPLICATION_NAME}/Contents")
 install(FILES "${BUNDLE_DIR}/Contents/Info.plist" DESTINATION "${BUNDLE_DEST}")
-install(FILES "${BUNDLE_ICON}" DESTINATION "${BUNDLE_DEST}/Resources")
+install(FILES ${BUNDLE_ICONS} DESTINATION "${BUNDLE_DEST}/Resources/icons")
 install(TARGETS status_check RUNTIME DESTINATION "${BUNDLE_DEST}/MacOS")
 install(TARGETS status_desktop LIBRARY DESTINATION "${BUNDLE_DEST}/PlugIns")
 set(LAUNCHER_TARGET

@@ -23,9 +23,17 @@ for size in 16 24 32 48 64 128 256; do
   file "$prefix/share/icons/hicolor/${size}x${size}/apps/$id.png" | grep -q "${size} x ${size}" ||
     fail "icon ${size}x${size}"
 done
+# Exec is the bare command on PATH: a launcher puts it into the startup
+# notification ID, which a quoted path with spaces would break.
 exec_line=$(sed -n 's/^Exec=//p' "$prefix/share/applications/$id.desktop")
-executable=$(eval "printf '%s' $exec_line")  # the entry quotes the path as the spec says
-[[ -x "$executable" ]] || fail "Exec does not name the installed program: $exec_line"
+[[ "$exec_line" == "$package" ]] || fail "Exec is not the command on PATH: $exec_line"
+try_exec=$(sed -n 's/^TryExec=//p' "$prefix/share/applications/$id.desktop")
+[[ "$try_exec" == "$prefix/bin/$package" && -x "$try_exec" ]] || fail "TryExec: $try_exec"
+executable="$prefix/bin/$package"
+for size in 16 24 32 48 64 128 256; do
+  bundle_icon="$prefix/lib/velmarine-local/Velmarine Local Host.app/Contents/Resources/icons/$size.png"
+  file "$bundle_icon" | grep -q "${size} x ${size}" || fail "bundle icon ${size}x${size}"
+done
 
 echo "-- the installed program, through its link, in a terminal"
 out=$(printf '2\n' | env -i PATH="$PATH" "$prefix/bin/$package")
@@ -48,7 +56,11 @@ deb=$(ls "$build"/${package}_*.deb)
 lintian --fail-on error "$deb"
 "${as_root[@]}" dpkg -i "$deb" >/dev/null
 installed_exec=$(sed -n 's/^Exec=//p' "/usr/share/applications/$id.desktop")
-[[ -x "$(eval "printf '%s' $installed_exec")" ]] || fail "packaged Exec: $installed_exec"
+[[ "$(command -v "$installed_exec")" == "/usr/bin/$package" ]] || fail "packaged Exec: $installed_exec"
+dpkg-query -W -f='${Depends}\n' "$package" | tr ',' '\n' | sed 's/^ *//' >"$work/depends"
+for needed in qt6-wayland xclip wl-clipboard; do
+  grep -qx "$needed" "$work/depends" || fail "package does not depend on $needed: $(cat "$work/depends")"
+done
 dpkg -L "$package" | grep -qx "/usr/share/icons/hicolor/scalable/apps/$id.svg" || fail "icon"
 out=$(printf '2\n' | env -i PATH="$PATH" "/usr/bin/$package")
 grep -q "Version 1.0.0 is installed" <<<"$out" || fail "packaged program: $out"

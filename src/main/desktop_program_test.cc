@@ -124,6 +124,9 @@ TEST(DesktopProgram, UnopenableDisplayFallsBackToTheTerminal) {
   ASSERT_TRUE(program.waitFor("[Esc/2]", seconds(10))) << program.screen();
   program.send("2");
   EXPECT_EQ(program.finish(seconds(10)), 0);
-  EXPECT_EQ(program.screen().rfind("\r\n\x1b[1mVelmarine Local", 0), 0u)
-      << "nothing before the dialog: " << program.screen();
+  EXPECT_EQ(program.screen().rfind("Velmarine Local: the X display \":97\" cannot be opened; "
+                                   "showing the dialog here instead\r\n\r\n\x1b[1mVelmarine Local",
+                                   0),
+            0u)
+      << "one line saying why, then the dialog: " << program.screen();
 }

@@ -15,7 +15,7 @@ using std::chrono::seconds;
 
 constexpr const char* kReady =
     "Version " STATUS_CHECK_VERSION
-    " is ready. Formats: pdf, docx. Sessions in use: 1 of 4. Documents stay on this Mac.";
+    " is ready. Formats: pdf, docx. Sessions in use: 1 of 4. Documents stay on this computer.";
 constexpr const char* kNotResponding =
     "Version " STATUS_CHECK_VERSION
     " is installed, but the local service is not responding. Run the installer again to repair "

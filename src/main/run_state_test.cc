@@ -66,7 +66,7 @@ TEST(RunSequence, ServiceUpCopyChosen) {
   EXPECT_EQ(world.shown.headline, "Velmarine Local");
   EXPECT_EQ(world.shown.informativeText,
             "Version 2.4 is ready. Formats: pdf, docx. Sessions in use: 1 of 4. Documents stay on "
-            "this Mac.");
+            "this computer.");
   EXPECT_EQ(world.shown.firstButton, "Copy diagnostics");
   EXPECT_EQ(world.shown.secondButton, "Close");
   ASSERT_TRUE(world.clipboard);
@@ -108,6 +108,7 @@ TEST(RunSequence, EmptyVersionStaysEmpty) {
   world.response = HttpResponse{200, "{}"};
   const RunState run = runStatusCheck(world.platform());
   EXPECT_EQ(run.applicationVersion, "");
-  EXPECT_EQ(world.shown.informativeText,
-            "Version  is ready. Formats: . Sessions in use: 0 of 0. Documents stay on this Mac.");
+  EXPECT_EQ(
+      world.shown.informativeText,
+      "Version  is ready. Formats: . Sessions in use: 0 of 0. Documents stay on this computer.");
 }

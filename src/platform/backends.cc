@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 
+#include "brand/product_brand.h"
 #include "platform/bundle.h"
 #include "platform/clipboard_helper.h"
 #include "platform/desktop/desktop_plugin.h"
@@ -12,6 +14,13 @@
 #include "platform/terminal_dialog.h"
 
 namespace {
+
+// One line on standard error, for what the user should know and the dialog
+// cannot say.
+void say(const std::string& line) {
+  const std::string text = std::string(ProductBrand::displayName) + ": " + line + "\n";
+  [[maybe_unused]] const auto written = ::write(STDERR_FILENO, text.data(), text.size());
+}
 
 bool named(const char* variable) {
   const char* value = std::getenv(variable);
@@ -43,13 +52,29 @@ Platform chooseBackend() {
   const auto plugin = *bundle / "Contents" / "PlugIns" / kDesktopPluginFile;
   // Never unloaded: the toolkit stays in use until the process ends.
   void* library = ::dlopen(plugin.c_str(), RTLD_LAZY | RTLD_LOCAL);
-  if (!library) return platform;
-  const auto open = reinterpret_cast<OpenDesktopFunction>(::dlsym(library, kOpenDesktopSymbol));
-  if (!open) return platform;
-  const DesktopSession session = open(platform, bundle->c_str());
-  if (session == DesktopSession::none) return platform;
-  platform.writeClipboard = [command = session == DesktopSession::x11 ? x11ClipboardCommand()
-                                                                      : waylandClipboardCommand()](
-                                std::string_view text) { spawnClipboardHelper(command, text); };
+  const auto open =
+      library ? reinterpret_cast<OpenDesktopFunction>(::dlsym(library, kOpenDesktopSymbol))
+              : nullptr;
+  if (!open) {
+    const char* error = ::dlerror();
+    say("the desktop dialog cannot be loaded (" + std::string(error ? error : "no entry point") +
+        "); showing it here instead");
+    return platform;
+  }
+  DesktopBackend desktop;
+  open(platform, bundle->c_str(), &desktop);
+  if (desktop.session == DesktopSession::none) {
+    say(desktop.unusable + "; showing the dialog here instead");
+    return platform;
+  }
+  platform.writeClipboard = [desktop = std::move(desktop)](std::string_view text) {
+    const auto command =
+        desktop.session == DesktopSession::x11 ? x11ClipboardCommand() : waylandClipboardCommand();
+    std::string why;
+    if (spawnClipboardHelper(command, text, &why)) return;
+    if (desktop.keepOnToolkitClipboard(text)) return;
+    say("the diagnostics report could not be left on the clipboard (" + why +
+        ", and no clipboard manager keeps it after this program ends)");
+  };
   return platform;
 }

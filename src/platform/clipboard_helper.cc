@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 extern char** environ;
@@ -43,14 +44,19 @@ bool writeAllIgnoringPipe(int fd, std::string_view bytes) {
   return ok;
 }
 
-bool awaitExit(pid_t pid) {
+// Empty when the helper's foreground part exited 0, else what went wrong.
+std::string awaitExit(pid_t pid) {
   const auto deadline = std::chrono::steady_clock::now() + kHelperStartBudget;
   for (;;) {
     int status = 0;
     const pid_t done = ::waitpid(pid, &status, WNOHANG);
-    if (done == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (done < 0 && errno != EINTR) return false;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
+    if (done == pid) {
+      if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
+      return WIFEXITED(status) ? "it failed with status " + std::to_string(WEXITSTATUS(status))
+                               : std::string("it was killed");
+    }
+    if (done < 0 && errno != EINTR) return "it could not be waited for";
+    if (std::chrono::steady_clock::now() >= deadline) return "it did not answer in time";
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
 }
@@ -65,9 +71,14 @@ std::vector<std::string> waylandClipboardCommand() {
   return {"wl-copy", "--type", "text/plain;charset=utf-8"};
 }
 
-bool spawnClipboardHelper(const std::vector<std::string>& command, std::string_view text) {
+bool spawnClipboardHelper(const std::vector<std::string>& command, std::string_view text,
+                          std::string* why) {
+  const auto fail = [&](std::string reason) {
+    if (why) *why = command.front() + ": " + std::move(reason);
+    return false;
+  };
   int input[2];
-  if (::pipe2(input, O_CLOEXEC) != 0) return false;
+  if (::pipe2(input, O_CLOEXEC) != 0) return fail(std::strerror(errno));
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -97,9 +108,11 @@ bool spawnClipboardHelper(const std::vector<std::string>& command, std::string_v
   ::close(input[0]);
   if (spawned != 0) {
     ::close(input[1]);
-    return false;
+    return fail(spawned == ENOENT ? "not found on PATH" : std::strerror(spawned));
   }
   const bool written = writeAllIgnoringPipe(input[1], text);
   ::close(input[1]);
-  return awaitExit(pid) && written;
+  if (std::string exited = awaitExit(pid); !exited.empty()) return fail(std::move(exited));
+  if (!written) return fail("it did not take the whole text");
+  return true;
 }

@@ -18,7 +18,7 @@ constexpr Catalogue english{
     .readyAfterVersion = " is ready. Formats: ",
     .readyBeforeSessions = ". Sessions in use: ",
     .readyBetweenCounts = " of ",
-    .readyClosing = ". Documents stay on this Mac.",
+    .readyClosing = ". Documents stay on this computer.",
     .notRespondingAfterVersion =
         " is installed, but the local service is not responding. Run the installer again to "
         "repair it. Documents are not sent anywhere.",
@@ -31,7 +31,7 @@ constexpr Catalogue russian{
     .readyAfterVersion = " готова. Форматы: ",
     .readyBeforeSessions = ". Кабинки: ",
     .readyBetweenCounts = " из ",
-    .readyClosing = " заняты. Документы остаются на этом Mac.",
+    .readyClosing = " заняты. Документы остаются на этом компьютере.",
     .notRespondingAfterVersion =
         " установлена, но местная служба сейчас не отвечает. Запустите установщик ещё раз для "
         "восстановления. Документы никуда не отправляются.",

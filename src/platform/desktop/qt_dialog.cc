@@ -7,12 +7,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -25,65 +28,125 @@ QString qs(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-bool x11Reachable() {
+bool x11Reachable(std::string& why) {
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
   const bool ok = connection && xcb_connection_has_error(connection) == 0;
   xcb_disconnect(connection);
+  if (!ok) why = "the X display \"" + std::string(std::getenv("DISPLAY")) + "\" cannot be opened";
   return ok;
 }
 
-bool waylandReachable() {
-  const char* name = std::getenv("WAYLAND_DISPLAY");
-  if (!name || !*name) return false;
+bool waylandReachable(std::string& why) {
+  const std::string name = std::getenv("WAYLAND_DISPLAY");
   std::string path = name;
   if (path.front() != '/') {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (!runtime || !*runtime) return false;
+    if (!runtime || !*runtime) {
+      why = "the Wayland display \"" + name + "\" has no XDG_RUNTIME_DIR to be found in";
+      return false;
+    }
     path = std::string(runtime) + "/" + path;
   }
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) return false;
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  ::close(fd);
+  bool ok = path.size() < sizeof address.sun_path;
+  if (ok) {
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ok = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0) ::close(fd);
+  }
+  if (!ok) {
+    why = "the Wayland display \"" + name + "\" refused the connection";
+    return false;
+  }
   // Qt aborts on a platform it has no plugin for, so check before choosing it.
   const QString plugin = QLibraryInfo::path(QLibraryInfo::PluginsPath) +
                          QStringLiteral("/platforms/libqwayland-generic.so");
-  return ok && QFileInfo::exists(plugin);
+  if (!QFileInfo::exists(plugin)) {
+    why = "the Wayland display \"" + name + "\" needs the Qt Wayland plugin (qt6-wayland)";
+    return false;
+  }
+  return true;
 }
+
+bool named(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value && *value;
+}
+
+// A clipboard manager announces itself as the owner of this selection.
+bool clipboardManagerRuns() {
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  bool owned = false;
+  if (connection && xcb_connection_has_error(connection) == 0) {
+    constexpr std::string_view name = "CLIPBOARD_MANAGER";
+    auto* atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 1, name.size(), name.data()), nullptr);
+    if (atom && atom->atom != XCB_ATOM_NONE) {
+      auto* owner = xcb_get_selection_owner_reply(
+          connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
+      owned = owner && owner->owner != XCB_WINDOW_NONE;
+      std::free(owner);
+    }
+    std::free(atom);
+  }
+  xcb_disconnect(connection);
+  return owned;
+}
+
+// Qt keeps references to argc and argv for the application's lifetime.
+int argc = 3;
+char argv0[] = "velmarine-local";
+char platformFlag[] = "-platform";
+char xcbName[] = "xcb";
+char waylandName[] = "wayland";
+char* argv[] = {argv0, platformFlag, xcbName, nullptr};
 
 }  // namespace
 
-DesktopSession reachableDisplay() {
-  // XWayland sessions name both; X11 comes first because its clipboard helper
-  // bridges to Wayland clients as well.
-  const char* display = std::getenv("DISPLAY");
-  if (display && *display && x11Reachable()) return DesktopSession::x11;
-  if (waylandReachable()) return DesktopSession::wayland;
+DesktopSession reachableDisplay(std::string& why) {
+  // A Wayland session gets a native window, whose clipboard every Wayland
+  // client and, through the compositor, every X client sees. X11 (Xwayland
+  // included) only when Wayland cannot be used.
+  std::string reasons;
+  const auto note = [&reasons](const std::string& reason) {
+    reasons += (reasons.empty() ? "" : "; ") + reason;
+  };
+  std::string reason;
+  if (named("WAYLAND_DISPLAY")) {
+    if (waylandReachable(reason)) return DesktopSession::wayland;
+    note(reason);
+  }
+  if (named("DISPLAY")) {
+    if (x11Reachable(reason)) return DesktopSession::x11;
+    note(reason);
+  }
+  why = reasons;
   return DesktopSession::none;
 }
 
 void activateDesktopApplication(DesktopSession session, const std::filesystem::path& bundle) {
-  // Qt keeps references to argc and argv for the application's lifetime.
-  static int argc = 3;
-  static char name[] = "velmarine-local";
-  static char platformFlag[] = "-platform";
-  static char xcb[] = "xcb";
-  static char wayland[] = "wayland";
-  static char* argv[] = {name, platformFlag, session == DesktopSession::wayland ? wayland : xcb,
-                         nullptr};
-  QApplication::setApplicationName(qs(ProductBrand::hostIdentifier));
+  argv[2] = session == DesktopSession::wayland ? waylandName : xcbName;
+  // The name screen readers and switchers announce; the desktop file (and so
+  // the Wayland app id and the icon lookup) keeps the identifier.
+  QApplication::setApplicationName(qs(ProductBrand::displayName));
   QApplication::setApplicationDisplayName(qs(ProductBrand::displayName));
   QApplication::setDesktopFileName(qs(ProductBrand::hostIdentifier));
   // Lives until the process ends, like everything of the run.
   auto* application = new QApplication(argc, argv);
-  // The bundle's own small icon, decoded only when the window is created; a
+  application->setWindowIcon(bundleIcon(bundle));
+}
+
+QIcon bundleIcon(const std::filesystem::path& bundle) {
+  // Every size the bundle has, each decoded only when a size is asked for; a
   // theme lookup here would cost more than the rest of the start-up.
-  application->setWindowIcon(
-      QIcon(QString::fromStdString(bundle / "Contents" / "Resources" / "icon.png")));
+  QIcon icon;
+  const std::filesystem::path dir = bundle / "Contents" / "Resources" / "icons";
+  for (const int size : kBundleIconSizes) {
+    icon.addFile(QString::fromStdString(dir / (std::to_string(size) + ".png")), QSize(size, size));
+  }
+  return icon;
 }
 
 StatusBoxButtons configureStatusBox(QMessageBox& box, const DialogContents& contents) {
@@ -91,16 +154,40 @@ StatusBoxButtons configureStatusBox(QMessageBox& box, const DialogContents& cont
   box.setTextFormat(Qt::PlainText);
   box.setText(qs(contents.headline));
   box.setInformativeText(qs(contents.informativeText));
+  QPushButton* first = box.addButton(qs(contents.firstButton), QMessageBox::AcceptRole);
+  QPushButton* second = box.addButton(qs(contents.secondButton), QMessageBox::RejectRole);
+  box.setDefaultButton(first);
+  box.setEscapeButton(second);
+  // Screen readers walk the children in order: headline, body, then buttons.
+  if (auto* buttonBox = box.findChild<QDialogButtonBox*>()) {
+    buttonBox->setParent(nullptr);
+    buttonBox->setParent(&box);
+    // Only the focused button reports focus, not the panel around it.
+    buttonBox->setFocusProxy(nullptr);
+  }
+  // The application's own icon, as the platform alert shows it; setting it
+  // also lays the box out anew with the button panel in its place.
+  const QIcon icon = QApplication::windowIcon();
+  const int side = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
+  box.setIconPixmap(icon.isNull() ? QPixmap()
+                                  : icon.pixmap(QSize(side, side), box.devicePixelRatio()));
+  if (auto* headline = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+    QFont bold = headline->font();
+    bold.setBold(true);
+    headline->setFont(bold);
+  }
   // QMessageBox guesses rich text for the informative label; what the service
   // sent must never be rendered as markup or followed as a link.
   if (auto* informative = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
     informative->setTextFormat(Qt::PlainText);
     informative->setOpenExternalLinks(false);
+    informative->setTextInteractionFlags(Qt::NoTextInteraction);
+    informative->setWordWrap(true);
+    // A comfortable reading width, in logical pixels, rather than one set
+    // by the buttons.
+    informative->setFixedWidth(kBodyWidth);
   }
-  QPushButton* first = box.addButton(qs(contents.firstButton), QMessageBox::AcceptRole);
-  QPushButton* second = box.addButton(qs(contents.secondButton), QMessageBox::RejectRole);
-  box.setDefaultButton(first);
-  box.setEscapeButton(second);
+  first->setFocus(Qt::OtherFocusReason);
   return {first, second};
 }
 
@@ -110,7 +197,17 @@ DialogChoice runDesktopDialog(const DialogContents& contents) {
   box.show();
   box.raise();
   box.activateWindow();
+  buttons.first->setFocus(Qt::ActiveWindowFocusReason);
   box.exec();
   return box.clickedButton() == buttons.first ? DialogChoice::firstButton
                                               : DialogChoice::secondButton;
+}
+
+bool keepOnToolkitClipboard(DesktopSession session, std::string_view text) {
+  QGuiApplication::clipboard()->setText(qs(text));
+  if (session != DesktopSession::x11 || !clipboardManagerRuns()) return false;
+  // Ending the application hands the clipboard to the manager, which keeps
+  // it after we exit.
+  delete qApp;
+  return true;
 }

@@ -1,28 +1,45 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 #include "platform/desktop/desktop_plugin.h"
 #include "platform/platform.h"
 
 class QMessageBox;
 class QAbstractButton;
+class QIcon;
 
-// Which kind of display this process can really connect to, if any.
-DesktopSession reachableDisplay();
+// The sizes of the icon inside the bundle, Contents/Resources/icons/N.png.
+inline constexpr int kBundleIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
+// The dialog body's width in logical pixels: the ready text in three lines.
+inline constexpr int kBodyWidth = 380;
+
+// Which kind of display this process can really use, Wayland first; when
+// none, why (each named display and what is wrong with it).
+DesktopSession reachableDisplay(std::string& why);
 
 // Creates the application object on that display, as a regular application
 // that the taskbar and window manager show under the product's name.
 void activateDesktopApplication(DesktopSession session, const std::filesystem::path& bundle);
+
+QIcon bundleIcon(const std::filesystem::path& bundle);
 
 struct StatusBoxButtons {
   QAbstractButton* first;
   QAbstractButton* second;
 };
 
-// Fills a message box with the dialog's contents: texts always plain, first
+// Fills a message box with the dialog's contents: the application's icon, a
+// bold headline, the body at a reading width, texts always plain, first
 // button the default, Escape and the close button the second.
 StatusBoxButtons configureStatusBox(QMessageBox& box, const DialogContents& contents);
 
 // Shows the dialog modally, in front and focused, and returns the choice.
 DialogChoice runDesktopDialog(const DialogContents& contents);
+
+// Where no helper could take the text: puts it on the toolkit's own
+// clipboard. True when a clipboard manager now keeps it beyond our exit
+// (the application has then ended); false when it lasts only while we run.
+bool keepOnToolkitClipboard(DesktopSession session, std::string_view text);

@@ -7,6 +7,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -25,7 +27,11 @@ QApplication& application() {
   static int argc = 1;
   static char name[] = "status-check-tests";
   static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
+  static QApplication* app = [] {
+    auto* created = new QApplication(argc, argv);
+    created->setWindowIcon(bundleIcon(STATUS_CHECK_BUNDLE));
+    return created;
+  }();
   return *app;
 }
 
@@ -90,7 +96,7 @@ TEST(DesktopDialog, ShowsPlainTextsAndTwoButtonsInOrder) {
   EXPECT_FALSE(informative->openExternalLinks());
   EXPECT_TRUE(informative->wordWrap());
   EXPECT_EQ(box.windowTitle(), "Velmarine Local");
-  EXPECT_EQ(box.icon(), QMessageBox::NoIcon);
+  EXPECT_FALSE(box.iconPixmap().isNull()) << "the application's own icon";
 
   ASSERT_EQ(box.buttons().size(), 2);
   EXPECT_EQ(buttons.first->text(), "Copy diagnostics");
@@ -163,4 +169,41 @@ TEST(DesktopDialog, KeysAndTheCloseButtonChoose) {
     EXPECT_EQ(runDesktopDialog(contentsFor(false, true)), c.choice) << c.row;
     EXPECT_EQ(windowTitle, "Velmarine Local") << c.row;
   }
+}
+
+TEST(DesktopDialog, LooksLikeThePlatformAlertAndReadsInOrder) {
+  application();
+  for (const bool ready : {true, false}) {
+    QMessageBox box;
+    const StatusBoxButtons buttons = configureStatusBox(box, contentsFor(false, ready));
+    box.show();
+    QApplication::processEvents();
+    QLabel* headline = label(box, "qt_msgbox_label");
+    QLabel* informative = label(box, "qt_msgbox_informativelabel");
+    auto* panel = box.findChild<QDialogButtonBox*>();
+    ASSERT_TRUE(headline && informative && panel) << ready;
+    EXPECT_TRUE(headline->font().bold()) << ready;
+    EXPECT_GE(informative->width(), 360) << ready;
+    EXPECT_LE(informative->width(), 420) << ready;
+    const int lines = informative->heightForWidth(informative->width()) /
+                      informative->fontMetrics().lineSpacing();
+    if (ready) {
+      EXPECT_LE(lines, 3) << "the ready body in at most three lines";
+    }
+    EXPECT_GE(box.iconPixmap().width(), 32) << ready;
+    // Children in reading order: headline, body, then the buttons.
+    const QObjectList children = box.children();
+    EXPECT_LT(children.indexOf(headline), children.indexOf(informative)) << ready;
+    EXPECT_LT(children.indexOf(informative), children.indexOf(panel)) << ready;
+    EXPECT_EQ(panel->focusProxy(), nullptr) << ready;
+    EXPECT_EQ(static_cast<QAbstractButton*>(box.defaultButton()), buttons.first) << ready;
+  }
+}
+
+TEST(DesktopDialog, WindowIconHasEverySize) {
+  const QIcon icon = bundleIcon(STATUS_CHECK_BUNDLE);
+  for (const int size : kBundleIconSizes) {
+    EXPECT_EQ(icon.pixmap(QSize(size, size)).width(), size) << size;
+  }
+  EXPECT_EQ(icon.availableSizes().size(), static_cast<qsizetype>(std::size(kBundleIconSizes)));
 }

@@ -3,15 +3,19 @@
 #include "platform/desktop/desktop_plugin.h"
 #include "platform/desktop/qt_dialog.h"
 
-extern "C" __attribute__((visibility("default"))) DesktopSession openDesktopSession(
-    Platform& platform, const char* bundlePath) {
-  const DesktopSession session = reachableDisplay();
-  if (session == DesktopSession::none) return session;
-  platform.activate = [session, bundle = std::filesystem::path(bundlePath)] {
+extern "C" __attribute__((visibility("default"))) void openDesktopSession(Platform& platform,
+                                                                          const char* bundlePath,
+                                                                          DesktopBackend* result) {
+  DesktopBackend& backend = *result;
+  backend.session = reachableDisplay(backend.unusable);
+  if (backend.session == DesktopSession::none) return;
+  platform.activate = [session = backend.session, bundle = std::filesystem::path(bundlePath)] {
     activateDesktopApplication(session, bundle);
   };
   platform.runDialog = runDesktopDialog;
-  return session;
+  backend.keepOnToolkitClipboard = [session = backend.session](std::string_view text) {
+    return keepOnToolkitClipboard(session, text);
+  };
 }
 
 static_assert(std::is_same_v<decltype(&openDesktopSession), OpenDesktopFunction>);
