@@ -13,18 +13,20 @@
 #include <thread>
 
 PtyChild::PtyChild(const std::string& program, const std::vector<std::string>& environment,
-                   unsigned short columns)
+                   unsigned short columns, const std::vector<std::string>& arguments)
     : started_(std::chrono::steady_clock::now()) {
   std::vector<char*> env;
   for (const std::string& entry : environment) env.push_back(const_cast<char*>(entry.c_str()));
   env.push_back(nullptr);
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
   winsize size{};
   size.ws_row = 40;
   size.ws_col = columns;
   pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
   if (pid_ == 0) {
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    ::execve(program.c_str(), argv, env.data());
+    ::execvpe(program.c_str(), argv.data(), env.data());
     ::_exit(127);
   }
   ::fcntl(master_, F_SETFD, FD_CLOEXEC);

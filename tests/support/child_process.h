@@ -13,7 +13,7 @@ class PtyChild {
  public:
   // environment: the child's whole environment, NAME=value entries.
   PtyChild(const std::string& program, const std::vector<std::string>& environment,
-           unsigned short columns = 200);
+           unsigned short columns = 200, const std::vector<std::string>& arguments = {});
   ~PtyChild();
   PtyChild(const PtyChild&) = delete;
   PtyChild& operator=(const PtyChild&) = delete;

@@ -1,0 +1,139 @@
+// The built program in a real headless Wayland session with Xwayland, which
+// the test command starts; keys come from a virtual keyboard and the
+// clipboard is read back after the program has exited, by a Wayland client
+// and by an X client.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <thread>
+
+#include "platform/clipboard_helper.h"
+#include "platform/json.h"
+#include "support/brand_service.h"
+#include "support/child_process.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+std::string variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// A Wayland session; withX: one that also names its Xwayland, as GNOME and
+// KDE Wayland sessions do.
+std::vector<std::string> sessionEnvironment(bool withX) {
+  auto environment = baseEnvironment();
+  for (const char* name : {"WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"}) {
+    environment.push_back(std::string(name) + "=" + variable(name));
+  }
+  if (withX) environment.push_back("DISPLAY=" + variable("DISPLAY"));
+  return environment;
+}
+
+// The dialog's node in the compositor's tree once it is there and focused.
+JsonValue waitForDialog() {
+  const auto deadline = std::chrono::steady_clock::now() + seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const std::string tree = runCommand({"swaymsg", "-r", "-t", "get_tree"}).output;
+    const auto found = runCommand(
+        {"jq", "-c", R"(.. | objects | select(.app_id? == "com.velmarine.local" and .focused))"},
+        tree);
+    if (!found.output.empty()) return JsonValue::parse(found.output);
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  return nullptr;
+}
+
+// A new virtual keyboard loses its first key to the keymap it announces, so
+// it waits a moment before pressing.
+void press(const char* key) { runCommand({"wtype", "-s", "150", "-k", key}); }
+
+std::string waylandClipboard() { return runCommand({"wl-paste", "--no-newline"}).output; }
+std::string xClipboard() {
+  return runCommand({"xclip", "-o", "-selection", "clipboard", "-target", "UTF8_STRING"}).output;
+}
+
+void setClipboard(std::string_view text) { ASSERT_TRUE(spawnClipboardHelper({"wl-copy"}, text)); }
+
+// The compositor lets X clients read the clipboard only while an X window has
+// the focus; this one takes it back when the dialog closes.
+struct XWindow {
+  PtyChild child{"xmessage", sessionEnvironment(true), 80, {"-name", "x-client", "X client"}};
+  XWindow() {
+    const auto deadline = std::chrono::steady_clock::now() + seconds(10);
+    while (std::chrono::steady_clock::now() < deadline &&
+           runCommand({"swaymsg", "-t", "get_tree"}).output.find("\"x-client\"") ==
+               std::string::npos) {
+      std::this_thread::sleep_for(milliseconds(20));
+    }
+  }
+};
+
+}  // namespace
+
+TEST(WaylandProgram, TheDialogIsANativeFocusedWaylandWindow) {
+  for (const bool withX : {false, true}) {
+    PtyChild program(STATUS_CHECK_EXECUTABLE, sessionEnvironment(withX));
+    const JsonValue dialog = waitForDialog();
+    ASSERT_FALSE(dialog.is_null()) << withX << program.screen();
+    EXPECT_EQ(dialog["shell"], "xdg_shell") << withX;
+    EXPECT_EQ(dialog["name"], "Velmarine Local") << withX;
+    EXPECT_EQ(dialog["focused"], true) << withX;
+    press("Escape");
+    EXPECT_EQ(program.finish(seconds(10)), 0) << withX << program.screen();
+  }
+}
+
+TEST(WaylandProgram, PureWaylandEnterCopiesEscapeKeeps) {
+  auto service = serviceOnBrandPort(respondWith(200, kProgramHealth));
+  ASSERT_TRUE(service);
+  const struct {
+    const char* key;
+    bool copies;
+  } cases[] = {{"Return", true}, {"Escape", false}};
+  for (const auto& c : cases) {
+    setClipboard("kept from before");
+    PtyChild program(STATUS_CHECK_EXECUTABLE, sessionEnvironment(false));
+    ASSERT_FALSE(waitForDialog().is_null()) << c.key << program.screen();
+    press(c.key);
+    ASSERT_EQ(program.finish(seconds(10)), 0) << c.key << program.screen();
+    const std::string pasted = waylandClipboard();
+    if (c.copies) {
+      EXPECT_EQ(JsonValue::parse(pasted)["serviceVersion"], "3.1.0") << c.key;
+    } else {
+      EXPECT_EQ(pasted, "kept from before") << c.key;
+    }
+  }
+}
+
+TEST(WaylandProgram, XwaylandSessionCopiesForWaylandAndXClients) {
+  const XWindow xClient;
+  const struct {
+    const char* row;
+    bool serviceUp;
+    const char* key;
+    const char* reachable;  // the copied report's "serviceReachable", or nullptr: not copied
+  } cases[] = {
+      {"Enter, service up", true, "Return", "true"},
+      {"Escape", true, "Escape", nullptr},
+      {"Enter, service down", false, "Return", "false"},
+  };
+  for (const auto& c : cases) {
+    auto service = c.serviceUp ? serviceOnBrandPort(respondWith(200, kProgramHealth)) : nullptr;
+    setClipboard("kept from before");
+    PtyChild program(STATUS_CHECK_EXECUTABLE, sessionEnvironment(true));
+    ASSERT_FALSE(waitForDialog().is_null()) << c.row << program.screen();
+    press(c.key);
+    ASSERT_EQ(program.finish(seconds(10)), 0) << c.row << program.screen();
+    const std::string wayland = waylandClipboard();
+    EXPECT_EQ(xClipboard(), wayland) << c.row << ": X and Wayland clients paste the same";
+    if (c.reachable) {
+      EXPECT_EQ(JsonValue::parse(wayland)["serviceReachable"].dump(), c.reachable) << c.row;
+    } else {
+      EXPECT_EQ(wayland, "kept from before") << c.row;
+    }
+  }
+}

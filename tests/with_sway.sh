@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Runs a command inside a headless Wayland session of its own: a wlroots
+# compositor (sway) with Xwayland, no clipboard manager. The compositor
+# refuses to run as root, so as root it runs as nobody. Exports
+# WAYLAND_DISPLAY (a path), DISPLAY (its Xwayland), SWAYSOCK and an
+# XDG_RUNTIME_DIR of the caller's own.
+set -euo pipefail
+session=$(mktemp -d /tmp/status-sway.XXXXXX)
+runtime=$(mktemp -d /tmp/status-runtime.XXXXXX)
+as_user=()
+if [[ $(id -u) -eq 0 ]]; then
+  as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  chown nobody:nogroup "$session"
+fi
+cat >"$session/config" <<CONFIG
+xwayland enable
+exec sh -c 'echo "\$DISPLAY" >"$session/display"'
+CONFIG
+"${as_user[@]}" env -i PATH="$PATH" HOME="$session" XDG_RUNTIME_DIR="$session" \
+  WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+  sway -c "$session/config" >"$session/sway.log" 2>&1 &
+sway=$!
+cleanup() {
+  kill "$sway" 2>/dev/null || true
+  wait "$sway" 2>/dev/null || true
+  rm -rf "$session" "$runtime"
+}
+trap cleanup EXIT
+for _ in $(seq 200); do
+  [[ -s "$session/display" ]] && compgen -G "$session/wayland-*[0-9]" >/dev/null &&
+    compgen -G "$session/sway-ipc.*.sock" >/dev/null && break
+  kill -0 "$sway" 2>/dev/null || { cat "$session/sway.log" >&2; exit 1; }
+  sleep 0.05
+done
+WAYLAND_DISPLAY=$(compgen -G "$session/wayland-*[0-9]" | head -1)
+DISPLAY=$(cat "$session/display")
+SWAYSOCK=$(compgen -G "$session/sway-ipc.*.sock" | head -1)
+XDG_RUNTIME_DIR=$runtime
+export WAYLAND_DISPLAY DISPLAY SWAYSOCK XDG_RUNTIME_DIR
+unset XDG_SESSION_TYPE
+# Xwayland admits only the compositor's user; let ours in as well.
+"${as_user[@]}" env -i DISPLAY="$DISPLAY" xhost "+si:localuser:$(id -un)" >/dev/null
+"$@"
