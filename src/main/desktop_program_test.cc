@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "platform/clipboard_helper.h"
@@ -129,4 +130,39 @@ TEST(DesktopProgram, UnopenableDisplayFallsBackToTheTerminal) {
                                    0),
             0u)
       << "one line saying why, then the dialog: " << program.screen();
+}
+
+// Without its helper the report goes to the toolkit's own clipboard: a
+// clipboard manager keeps it past the program's exit; without one, a line on
+// standard error says it is lost.
+TEST(DesktopProgram, MissingHelperFallsBackToTheToolkitClipboard) {
+  auto environment = desktopEnvironment();
+  for (std::string& entry : environment) {
+    if (entry.starts_with("PATH=")) entry = "PATH=/nonexistent";
+  }
+  for (const bool manager : {false, true}) {
+    setClipboard("UTF8_STRING", "kept from before");
+    std::unique_ptr<PtyChild> clipboardManager;
+    if (manager) {
+      clipboardManager = std::make_unique<PtyChild>("xfce4-clipman", desktopEnvironment());
+      const auto deadline = std::chrono::steady_clock::now() + seconds(10);
+      while (runCommand({"xdotool", "search", "--class", "xfce4-clipman"}).output.empty() &&
+             std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+    }
+    PtyChild program(STATUS_CHECK_EXECUTABLE, environment);
+    const std::string window = waitForDialog();
+    ASSERT_FALSE(window.empty()) << program.screen();
+    pressKey(window, "Return");
+    ASSERT_EQ(program.finish(seconds(15)), 0) << program.screen();
+    const bool said = program.screen().find("could not be left on the clipboard (xclip: not found "
+                                            "on PATH") != std::string::npos;
+    if (manager) {
+      EXPECT_FALSE(said) << program.screen();
+      EXPECT_EQ(JsonValue::parse(clipboard())["serviceReachable"], false);
+    } else {
+      EXPECT_TRUE(said) << program.screen();
+    }
+  }
 }

@@ -206,8 +206,9 @@ DialogChoice runDesktopDialog(const DialogContents& contents) {
 bool keepOnToolkitClipboard(DesktopSession session, std::string_view text) {
   QGuiApplication::clipboard()->setText(qs(text));
   if (session != DesktopSession::x11 || !clipboardManagerRuns()) return false;
-  // Ending the application hands the clipboard to the manager, which keeps
-  // it after we exit.
+  // Ending the application hands the clipboard to the manager over the
+  // clipboard-manager protocol; the toolkit waits for it a few seconds at
+  // most, after the dialog has gone.
   delete qApp;
   return true;
 }
