@@ -50,6 +50,28 @@ echo "-- the installed program on a desktop"
   xclip -o -selection clipboard | jq -e ".applicationVersion == \"1.0.0\"" >/dev/null
 ' _ "$executable" || fail "desktop run"
 
+echo "-- launched from its desktop entry under a window manager"
+"$here/with_xvfb.sh" bash -c '
+  set -euo pipefail
+  build=$1 prefix=$2 work=$3
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.05; done
+  "$build/tests/startup_watch" 8000 >"$work/startup" &
+  watcher=$!
+  for _ in $(seq 100); do grep -q watching "$work/startup" && break; sleep 0.02; done
+  XDG_DATA_DIRS="$prefix/share" PATH="$prefix/bin:$PATH" gtk-launch com.velmarine.local 2>/dev/null
+  window=$(timeout 10 xdotool search --sync --onlyvisible --name "^Velmarine Local$" | head -1)
+  [[ "$(xdotool getwindowfocus)" == "$window" ]] || { echo "the dialog has no keyboard focus"; exit 1; }
+  xdotool key --window "$window" Escape
+  kill "$watcher"; wait "$watcher" 2>/dev/null || true
+  id=$(sed -n "s/^[0-9]* new: ID=\"\{0,1\}\([^\" ]*\).*/\1/p" "$work/startup")
+  [[ -n "$id" ]] || { echo "no startup sequence began: $(cat "$work/startup")"; exit 1; }
+  removed=$(awk -v id="$id" "\$2 == \"remove:\" && \$3 == \"ID=\" id {print \$1}" "$work/startup")
+  mapped=$(awk "\$2 == \"mapped\" {print \$1; exit}" "$work/startup")
+  [[ -n "$removed" && -n "$mapped" ]] || { echo "startup sequence $id never completed: $(cat "$work/startup")"; exit 1; }
+  (( removed - mapped < 2000 )) || { echo "startup completed $((removed - mapped)) ms after the window mapped"; exit 1; }
+' _ "$build" "$prefix" "$work" || fail "menu launch"
+
 echo "-- Debian package"
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls "$build"/${package}_*.deb)
