@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -156,8 +157,9 @@ TEST(DesktopProgram, MissingHelperFallsBackToTheToolkitClipboard) {
     ASSERT_FALSE(window.empty()) << program.screen();
     pressKey(window, "Return");
     ASSERT_EQ(program.finish(seconds(15)), 0) << program.screen();
-    const bool said = program.screen().find("could not be left on the clipboard (xclip: not found "
-                                            "on PATH") != std::string::npos;
+    const bool said = program.screen().find(
+                          "could not be left on the clipboard (xclip: not found "
+                          "on PATH") != std::string::npos;
     if (manager) {
       EXPECT_FALSE(said) << program.screen();
       EXPECT_EQ(JsonValue::parse(clipboard())["serviceReachable"], false);
@@ -165,4 +167,32 @@ TEST(DesktopProgram, MissingHelperFallsBackToTheToolkitClipboard) {
       EXPECT_TRUE(said) << program.screen();
     }
   }
+}
+
+// The desktop's scale applies to the whole dialog alike: at scale 2 the same
+// layout, twice as large.
+TEST(DesktopProgram, TheLayoutFollowsTheDesktopScale) {
+  const auto size = [](const char* scale) -> std::pair<int, int> {
+    auto environment = desktopEnvironment();
+    environment.push_back(std::string("QT_SCALE_FACTOR=") + scale);
+    PtyChild program(STATUS_CHECK_EXECUTABLE, environment);
+    const std::string window = waitForDialog();
+    if (window.empty()) return {0, 0};
+    const std::string geometry =
+        runCommand({"xdotool", "getwindowgeometry", "--shell", window}).output;
+    const auto value = [&](const char* name) {
+      const auto at = geometry.find(std::string(name) + "=");
+      return at == std::string::npos ? 0 : std::stoi(geometry.substr(at + std::strlen(name) + 1));
+    };
+    screenshot(window, (std::string("not-responding-scale-") + scale + ".png").c_str());
+    pressKey(window, "Escape");
+    program.finish(seconds(10));
+    return {value("WIDTH"), value("HEIGHT")};
+  };
+  const auto [width, height] = size("1");
+  const auto [width2, height2] = size("2");
+  ASSERT_GT(width, 0);
+  ASSERT_GT(width2, 0);
+  EXPECT_NEAR(width2, 2 * width, width / 10) << width << "x" << height;
+  EXPECT_NEAR(height2, 2 * height, height / 5) << width2 << "x" << height2;
 }

@@ -43,7 +43,9 @@ int main(int argc, char** argv) {
     xcb_generic_event_t* event = xcb_poll_for_event(c);
     if (!event) {
       if (xcb_connection_has_error(c)) return 1;
-      struct timespec pause{0, 2'000'000};
+      struct timespec pause {
+        0, 2'000'000
+      };
       nanosleep(&pause, nullptr);
       continue;
     }

@@ -1,0 +1,104 @@
+#!/usr/bin/python3
+"""The built program as a screen reader meets it, through the real AT-SPI bus.
+
+Run on an X server with a window manager and a private session bus (see
+with_accessibility.sh). Usage: accessibility_test.py PROGRAM
+"""
+import json
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+program = sys.argv[1]
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAIL:", what)
+
+
+def walk(node):
+    yield node
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is not None:
+            yield from walk(child)
+
+
+def find_application(name, seconds=10):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        desktop = pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            app = desktop.getChildAtIndex(i)
+            if app is not None and app.name == name:
+                for node in walk(app):
+                    if node.getRole() == pyatspi.ROLE_PUSH_BUTTON:
+                        return app
+        time.sleep(0.05)
+    return None
+
+
+subprocess.run(["xclip", "-selection", "clipboard", "-in"], input=b"kept from before", check=True)
+child = subprocess.Popen([program], stdin=subprocess.DEVNULL)
+try:
+    app = find_application("Velmarine Local")
+    check(app is not None, "an application named Velmarine Local on the bus")
+    if app is None:
+        sys.exit(1)
+    nodes = list(walk(app))
+    dialogs = [n for n in nodes if n.getRole() in (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG)]
+    check(len(dialogs) == 1 and dialogs[0].getRole() == pyatspi.ROLE_ALERT,
+          "one alert: %s" % [(n.getRoleName(), n.name) for n in dialogs])
+    check(dialogs and dialogs[0].name == "Velmarine Local", "the alert's name")
+
+    # Reading order: the headline, the body, then the buttons.
+    readable = [n for n in nodes if n.getRole() in (pyatspi.ROLE_LABEL, pyatspi.ROLE_PUSH_BUTTON)]
+    texts = []
+    for n in readable:
+        if n.getRole() == pyatspi.ROLE_LABEL:
+            text = n.queryText().getText(0, -1) if n.name == "" else n.name
+            if text:
+                texts.append(("label", text))
+        else:
+            texts.append(("button", n.name))
+    kinds = [kind for kind, _ in texts]
+    check(kinds == ["label", "label", "button", "button"], "reading order: %s" % texts)
+    check(texts and texts[0][1] == "Velmarine Local", "the headline first: %s" % texts)
+    check(len(texts) > 1 and texts[1][1].startswith("Version ") and "not responding" in texts[1][1],
+          "the body second: %s" % texts)
+    check([t for k, t in texts if k == "button"] == ["Copy diagnostics", "Close"],
+          "the buttons last, Copy first: %s" % texts)
+
+    focused = [n for n in nodes if n.getState().contains(pyatspi.STATE_FOCUSED)]
+    check(len(focused) == 1, "exactly one focused object: %s"
+          % [(n.getRoleName(), n.name) for n in focused])
+    check(focused and focused[0].getRole() == pyatspi.ROLE_PUSH_BUTTON
+          and focused[0].name == "Copy diagnostics", "the focused object is Copy")
+    copy = [n for n in nodes if n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == "Copy diagnostics"]
+    check(copy and copy[0].getState().contains(pyatspi.STATE_IS_DEFAULT), "Copy is the default")
+
+    # Press, as a screen reader's user does, and read the clipboard back.
+    action = copy[0].queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    check("Press" in names, "Copy offers Press: %s" % names)
+    action.doAction(names.index("Press") if "Press" in names else 0)
+    check(child.wait(timeout=10) == 0, "the program ends with status 0")
+    pasted = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-target", "UTF8_STRING"],
+                            capture_output=True, timeout=10).stdout
+    try:
+        report = json.loads(pasted)
+        check(report.get("serviceReachable") is False, "the report is on the clipboard")
+    except ValueError:
+        check(False, "the clipboard holds the report: %r" % pasted[:200])
+finally:
+    if child.poll() is None:
+        child.kill()
+        child.wait()
+
+print("accessibility: %d failed" % len(failures) if failures else "accessibility: all checks passed")
+sys.exit(1 if failures else 0)
