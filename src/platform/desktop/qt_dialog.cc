@@ -181,7 +181,6 @@ StatusBoxButtons configureStatusBox(QMessageBox& box, const DialogContents& cont
   if (auto* informative = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
     informative->setTextFormat(Qt::PlainText);
     informative->setOpenExternalLinks(false);
-    informative->setTextInteractionFlags(Qt::NoTextInteraction);
     informative->setWordWrap(true);
     // A comfortable reading width, in logical pixels, rather than one set
     // by the buttons.
