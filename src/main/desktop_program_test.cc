@@ -69,6 +69,18 @@ TEST(DesktopProgram, ReadyDialogCopiesOnEnterAndTheCopyOutlivesTheProgram) {
   const std::string window = waitForDialog();
   ASSERT_FALSE(window.empty()) << program.screen();
   EXPECT_EQ(runCommand({"xdotool", "getwindowname", window}).output, "Velmarine Local\n");
+  // Docks find the desktop entry by the resource name, and draw the icon
+  // from the sizes the window carries.
+  EXPECT_EQ(runCommand({"xprop", "-id", window, "WM_CLASS"}).output,
+            "WM_CLASS(STRING) = \"com.velmarine.local\", \"Velmarine Local\"\n");
+  std::string icons;
+  for (int tries = 0; tries < 100 && icons.find("Icon (128 x 128)") == std::string::npos; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    icons = runCommand({"xprop", "-id", window, "_NET_WM_ICON"}).output;
+  }
+  for (const char* size : {"16 x 16", "32 x 32", "48 x 48", "64 x 64", "128 x 128"}) {
+    EXPECT_NE(icons.find(std::string("Icon (") + size + ")"), std::string::npos) << size;
+  }
   screenshot(window, "ready.png");
   pressKey(window, "Return");
   ASSERT_EQ(program.finish(seconds(10)), 0) << program.screen();

@@ -95,13 +95,20 @@ bool clipboardManagerRuns() {
   return owned;
 }
 
-// Qt keeps references to argc and argv for the application's lifetime.
-int argc = 3;
+// Qt keeps references to argc and argv for the application's lifetime. The
+// X11 resource name is the desktop file's identifier, so that docks and
+// switchers which match windows by WM_CLASS find the desktop entry.
+int argc = 5;
 char argv0[] = "velmarine-local";
+char nameFlag[] = "-name";
+char resourceName[ProductBrand::hostIdentifier.size() + 1] = {};
 char platformFlag[] = "-platform";
 char xcbName[] = "xcb";
 char waylandName[] = "wayland";
-char* argv[] = {argv0, platformFlag, xcbName, nullptr};
+char* argv[] = {argv0, nameFlag, resourceName, platformFlag, xcbName, nullptr};
+
+// The bundle's icon, every size, from activation on.
+const QIcon* applicationIcon = nullptr;
 
 }  // namespace
 
@@ -127,15 +134,16 @@ DesktopSession reachableDisplay(std::string& why) {
 }
 
 void activateDesktopApplication(DesktopSession session, const std::filesystem::path& bundle) {
-  argv[2] = session == DesktopSession::wayland ? waylandName : xcbName;
+  ProductBrand::hostIdentifier.copy(resourceName, sizeof resourceName - 1);
+  argv[4] = session == DesktopSession::wayland ? waylandName : xcbName;
   // The name screen readers and switchers announce; the desktop file (and so
   // the Wayland app id and the icon lookup) keeps the identifier.
   QApplication::setApplicationName(qs(ProductBrand::displayName));
   QApplication::setApplicationDisplayName(qs(ProductBrand::displayName));
   QApplication::setDesktopFileName(qs(ProductBrand::hostIdentifier));
   // Lives until the process ends, like everything of the run.
-  auto* application = new QApplication(argc, argv);
-  application->setWindowIcon(bundleIcon(bundle));
+  new QApplication(argc, argv);
+  applicationIcon = new QIcon(bundleIcon(bundle));
 }
 
 QIcon bundleIcon(const std::filesystem::path& bundle) {
@@ -149,7 +157,8 @@ QIcon bundleIcon(const std::filesystem::path& bundle) {
   return icon;
 }
 
-StatusBoxButtons configureStatusBox(QMessageBox& box, const DialogContents& contents) {
+StatusBoxButtons configureStatusBox(QMessageBox& box, const DialogContents& contents,
+                                    const QIcon& icon) {
   box.setWindowTitle(qs(ProductBrand::displayName));
   box.setTextFormat(Qt::PlainText);
   box.setText(qs(contents.headline));
@@ -167,7 +176,6 @@ StatusBoxButtons configureStatusBox(QMessageBox& box, const DialogContents& cont
   }
   // The application's own icon, as the platform alert shows it; setting it
   // also lays the box out anew with the button panel in its place.
-  const QIcon icon = QApplication::windowIcon();
   const int side = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
   box.setIconPixmap(icon.isNull() ? QPixmap()
                                   : icon.pixmap(QSize(side, side), box.devicePixelRatio()));
@@ -192,8 +200,13 @@ StatusBoxButtons configureStatusBox(QMessageBox& box, const DialogContents& cont
 
 DialogChoice runDesktopDialog(const DialogContents& contents) {
   QMessageBox box;
-  const StatusBoxButtons buttons = configureStatusBox(box, contents);
+  const QIcon icon = applicationIcon ? *applicationIcon : QIcon();
+  const StatusBoxButtons buttons = configureStatusBox(box, contents, icon);
   box.show();
+  // The window icons go to the window once the server has taken the map
+  // request: decoding every size first would only delay the dialog.
+  QGuiApplication::sync();
+  QApplication::setWindowIcon(icon);
   box.raise();
   box.activateWindow();
   buttons.first->setFocus(Qt::ActiveWindowFocusReason);

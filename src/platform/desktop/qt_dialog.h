@@ -34,7 +34,8 @@ struct StatusBoxButtons {
 // Fills a message box with the dialog's contents: the application's icon, a
 // bold headline, the body at a reading width, texts always plain, first
 // button the default, Escape and the close button the second.
-StatusBoxButtons configureStatusBox(QMessageBox& box, const DialogContents& contents);
+StatusBoxButtons configureStatusBox(QMessageBox& box, const DialogContents& contents,
+                                    const QIcon& icon);
 
 // Shows the dialog modally, in front and focused, and returns the choice.
 DialogChoice runDesktopDialog(const DialogContents& contents);

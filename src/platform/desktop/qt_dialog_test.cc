@@ -27,11 +27,7 @@ QApplication& application() {
   static int argc = 1;
   static char name[] = "status-check-tests";
   static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    auto* created = new QApplication(argc, argv);
-    created->setWindowIcon(bundleIcon(STATUS_CHECK_BUNDLE));
-    return created;
-  }();
+  static QApplication* app = new QApplication(argc, argv);
   return *app;
 }
 
@@ -82,7 +78,8 @@ TEST(DesktopDialog, ShowsPlainTextsAndTwoButtonsInOrder) {
       "&amp;.",
       "Copy diagnostics", "Close"};
   QMessageBox box;
-  const StatusBoxButtons buttons = configureStatusBox(box, contents);
+  const StatusBoxButtons buttons =
+      configureStatusBox(box, contents, bundleIcon(STATUS_CHECK_BUNDLE));
   box.show();
   QApplication::processEvents();
 
@@ -112,7 +109,7 @@ TEST(DesktopDialog, RussianTextsRenderAndWrap) {
   application();
   QMessageBox box;
   const DialogContents contents = contentsFor(/*russian=*/true, /*ready=*/false);
-  configureStatusBox(box, contents);
+  configureStatusBox(box, contents, bundleIcon(STATUS_CHECK_BUNDLE));
   box.show();
   QApplication::processEvents();
   QLabel* informative = label(box, "qt_msgbox_informativelabel");
@@ -175,7 +172,8 @@ TEST(DesktopDialog, LooksLikeThePlatformAlertAndReadsInOrder) {
   application();
   for (const bool ready : {true, false}) {
     QMessageBox box;
-    const StatusBoxButtons buttons = configureStatusBox(box, contentsFor(false, ready));
+    const StatusBoxButtons buttons =
+        configureStatusBox(box, contentsFor(false, ready), bundleIcon(STATUS_CHECK_BUNDLE));
     box.show();
     QApplication::processEvents();
     QLabel* headline = label(box, "qt_msgbox_label");
