@@ -35,6 +35,12 @@ for size in 16 24 32 48 64 128 256; do
   file "$bundle_icon" | grep -q "${size} x ${size}" || fail "bundle icon ${size}x${size}"
 done
 
+echo "-- no TLS stack for a loopback GET"
+installed="$prefix/lib/velmarine-local/Velmarine Local Host.app/Contents/MacOS/Velmarine Local Host"
+if ldd "$installed" | grep -E -i "libcurl|libssl|libcrypto|gnutls"; then
+  fail "the installed program loads a TLS or curl library"
+fi
+
 echo "-- the installed program, through its link, in a terminal"
 out=$(printf '2\n' | env -i PATH="$PATH" "$prefix/bin/$package")
 grep -q "Version 1.0.0 is installed" <<<"$out" || fail "version from the installed Info.plist: $out"
