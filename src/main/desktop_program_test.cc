@@ -174,7 +174,15 @@ TEST(DesktopProgram, MissingHelperFallsBackToTheToolkitClipboard) {
                           "on PATH") != std::string::npos;
     if (manager) {
       EXPECT_FALSE(said) << program.screen();
-      EXPECT_EQ(JsonValue::parse(clipboard())["serviceReachable"], false);
+      // The manager puts the report back once it sees its owner gone.
+      std::string pasted;
+      const auto deadline = std::chrono::steady_clock::now() + seconds(5);
+      while (!JsonValue::accept(pasted = clipboard()) &&
+             std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      ASSERT_TRUE(JsonValue::accept(pasted)) << "clipboard: " << pasted;
+      EXPECT_EQ(JsonValue::parse(pasted)["serviceReachable"], false);
     } else {
       EXPECT_TRUE(said) << program.screen();
     }

@@ -159,7 +159,7 @@ TEST(Program, AnyStandardStreamsEndWithStatusZero) {
       {"every stream closed", "<&- >&- 2>&-", false, ""},
       {"stdin closed", "<&-", false, "[Esc/2]"},
       {"stdin at end, Copy with no terminal", "< <(echo 1) 2>&1", false,
-       "could not be put on the clipboard: there is no terminal"},
+       "could not be left on the clipboard (no terminal to hand it to)"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> argv{"env", "-i"};

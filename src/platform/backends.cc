@@ -6,21 +6,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "brand/product_brand.h"
 #include "platform/bundle.h"
 #include "platform/clipboard_helper.h"
 #include "platform/desktop/desktop_plugin.h"
 #include "platform/http/http_client.h"
+#include "platform/notice.h"
 #include "platform/terminal_dialog.h"
 
 namespace {
-
-// One line on standard error, for what the user should know and the dialog
-// cannot say.
-void say(const std::string& line) {
-  const std::string text = std::string(ProductBrand::displayName) + ": " + line + "\n";
-  [[maybe_unused]] const auto written = ::write(STDERR_FILENO, text.data(), text.size());
-}
 
 bool named(const char* variable) {
   const char* value = std::getenv(variable);
@@ -57,14 +50,14 @@ Platform chooseBackend() {
               : nullptr;
   if (!open) {
     const char* error = ::dlerror();
-    say("the desktop dialog cannot be loaded (" + std::string(error ? error : "no entry point") +
-        "); showing it here instead");
+    tellUser("the desktop dialog cannot be loaded (" +
+             std::string(error ? error : "no entry point") + "); showing it here instead");
     return platform;
   }
   DesktopBackend desktop;
   open(platform, bundle->c_str(), &desktop);
   if (desktop.session == DesktopSession::none) {
-    say(desktop.unusable + "; showing the dialog here instead");
+    tellUser(desktop.unusable + "; showing the dialog here instead");
     return platform;
   }
   platform.writeClipboard = [desktop = std::move(desktop)](std::string_view text) {
@@ -73,8 +66,8 @@ Platform chooseBackend() {
     std::string why;
     if (spawnClipboardHelper(command, text, &why)) return;
     if (desktop.keepOnToolkitClipboard(text)) return;
-    say("the diagnostics report could not be left on the clipboard (" + why +
-        ", and no clipboard manager keeps it after this program ends)");
+    tellUser("the diagnostics report could not be left on the clipboard (" + why +
+             ", and no clipboard manager keeps it after this program ends)");
   };
   return platform;
 }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/notice.h"
 #include "platform/terminal_text.h"
 
 namespace {
@@ -168,7 +169,9 @@ DialogChoice runTerminalDialog(const DialogContents& contents, int inFd, int out
 void writeTerminalClipboard(std::string_view text) {
   const int tty = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (tty < 0) {
-    writeAll(STDERR_FILENO, kNoTerminalClipboard);
+    tellUser(
+        "the diagnostics report could not be left on the clipboard (no terminal to hand it "
+        "to)");
     return;
   }
   // The terminal decides whether a program may set its clipboard, and says

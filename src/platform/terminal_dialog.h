@@ -13,9 +13,6 @@ DialogChoice runTerminalDialog(const DialogContents& contents, int inFd, int out
 inline constexpr std::string_view kHandedToTerminal =
     "The diagnostics report was handed to the terminal's clipboard (the terminal must allow "
     "programs to set it).\n";
-inline constexpr std::string_view kNoTerminalClipboard =
-    "The diagnostics report could not be put on the clipboard: there is no terminal to hand it "
-    "to.\n";
 
 // OSC 52 to the controlling terminal, which puts the text on the user's
 // clipboard, over SSH too, followed by one line saying so. Without a
