@@ -36,8 +36,9 @@ def find_application(name, seconds=10):
         for i in range(desktop.childCount):
             app = desktop.getChildAtIndex(i)
             if app is not None and app.name == name:
+                # Ready once the window manager has given it the focus.
                 for node in walk(app):
-                    if node.getRole() == pyatspi.ROLE_PUSH_BUTTON:
+                    if node.getState().contains(pyatspi.STATE_FOCUSED):
                         return app
         time.sleep(0.05)
     return None

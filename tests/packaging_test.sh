@@ -67,8 +67,14 @@ echo "-- launched from its desktop entry under a window manager"
   for _ in $(seq 100); do grep -q watching "$work/startup" && break; sleep 0.02; done
   XDG_DATA_DIRS="$prefix/share" PATH="$prefix/bin:$PATH" gtk-launch com.velmarine.local 2>/dev/null
   window=$(timeout 10 xdotool search --sync --onlyvisible --name "^Velmarine Local$" | head -1)
-  [[ "$(xdotool getwindowfocus)" == "$window" ]] || { echo "the dialog has no keyboard focus"; exit 1; }
-  xdotool key --window "$window" Escape
+  focused=
+  for _ in $(seq 100); do
+    focused=$(xdotool getwindowfocus 2>/dev/null || true)
+    [[ "$focused" == "$window" ]] && break
+    sleep 0.02
+  done
+  [[ "$focused" == "$window" ]] || { echo "the dialog has no keyboard focus ($focused)"; exit 1; }
+  xdotool key Escape
   kill "$watcher"; wait "$watcher" 2>/dev/null || true
   id=$(sed -n "s/^[0-9]* new: ID=\"\{0,1\}\([^\" ]*\).*/\1/p" "$work/startup")
   [[ -n "$id" ]] || { echo "no startup sequence began: $(cat "$work/startup")"; exit 1; }

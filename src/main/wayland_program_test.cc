@@ -129,7 +129,13 @@ TEST(WaylandProgram, XwaylandSessionCopiesForWaylandAndXClients) {
     press(c.key);
     ASSERT_EQ(program.finish(seconds(10)), 0) << c.row << program.screen();
     const std::string wayland = waylandClipboard();
-    EXPECT_EQ(xClipboard(), wayland) << c.row << ": X and Wayland clients paste the same";
+    // The X window takes the focus back as the dialog goes; until then the
+    // compositor keeps the clipboard from X clients.
+    std::string x;
+    for (int tries = 0; tries < 50 && (x = xClipboard()) != wayland; ++tries) {
+      std::this_thread::sleep_for(milliseconds(40));
+    }
+    EXPECT_EQ(x, wayland) << c.row << ": X and Wayland clients paste the same";
     if (c.reachable) {
       EXPECT_EQ(JsonValue::parse(wayland)["serviceReachable"].dump(), c.reachable) << c.row;
     } else {
