@@ -163,6 +163,8 @@ TEST(DesktopProgram, MissingHelperFallsBackToTheToolkitClipboard) {
              std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
       }
+      // It claims the manager selection a moment before it serves it.
+      std::this_thread::sleep_for(seconds(1));
     }
     PtyChild program(STATUS_CHECK_EXECUTABLE, environment);
     const std::string window = waitForDialog();
