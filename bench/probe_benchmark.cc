@@ -49,6 +49,15 @@ bool threadedSocketProbe(std::uint16_t port) {
   return ok;
 }
 
+// The program probes once per run. Between rounds the previous round's
+// thread is given time to end, so no round pays for the last one's exit and
+// every round starts from a settled process, as a run does.
+void settle(benchmark::State& state) {
+  state.PauseTiming();
+  std::this_thread::sleep_for(std::chrono::microseconds(300));
+  state.ResumeTiming();
+}
+
 TestHttpServer& service() {
   static TestHttpServer server(respondWith(200, kTypicalHealth));
   return server;
@@ -60,6 +69,7 @@ void BM_ServiceHealth_Up(benchmark::State& state) {
     auto health = serviceHealth(url, startHttpRequest);
     if (!health) state.SkipWithError("no health");
     benchmark::DoNotOptimize(health);
+    settle(state);
   }
 }
 
@@ -67,6 +77,7 @@ void BM_SocketBaseline_Up(benchmark::State& state) {
   const std::uint16_t port = service().port();
   for (auto _ : state) {
     if (!socketProbe(port)) state.SkipWithError("no health");
+    settle(state);
   }
 }
 
@@ -74,22 +85,32 @@ void BM_ThreadedSocket_Up(benchmark::State& state) {
   const std::uint16_t port = service().port();
   for (auto _ : state) {
     if (!threadedSocketProbe(port)) state.SkipWithError("no health");
+    settle(state);
   }
 }
 
 void BM_ServiceHealth_Down(benchmark::State& state) {
   const std::string url = healthURL(unusedPort());
-  for (auto _ : state) benchmark::DoNotOptimize(serviceHealth(url, startHttpRequest));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(serviceHealth(url, startHttpRequest));
+    settle(state);
+  }
 }
 
 void BM_SocketBaseline_Down(benchmark::State& state) {
   const std::uint16_t port = unusedPort();
-  for (auto _ : state) benchmark::DoNotOptimize(socketProbe(port));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(socketProbe(port));
+    settle(state);
+  }
 }
 
 void BM_ThreadedSocket_Down(benchmark::State& state) {
   const std::uint16_t port = unusedPort();
-  for (auto _ : state) benchmark::DoNotOptimize(threadedSocketProbe(port));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(threadedSocketProbe(port));
+    settle(state);
+  }
 }
 
 }  // namespace
