@@ -33,14 +33,16 @@ std::vector<std::string> sessionEnvironment(bool withX) {
   return environment;
 }
 
-// The dialog's node in the compositor's tree once it is there and focused.
-JsonValue waitForDialog() {
+// The dialog's node in the compositor's tree once it is there (and, unless
+// told otherwise, focused).
+JsonValue waitForDialog(bool focused = true) {
+  const std::string filter =
+      std::string(R"(.. | objects | select(.app_id? == "com.velmarine.local")") +
+      (focused ? " and .focused)" : ")");
   const auto deadline = std::chrono::steady_clock::now() + seconds(10);
   while (std::chrono::steady_clock::now() < deadline) {
     const std::string tree = runCommand({"swaymsg", "-r", "-t", "get_tree"}).output;
-    const auto found = runCommand(
-        {"jq", "-c", R"(.. | objects | select(.app_id? == "com.velmarine.local" and .focused))"},
-        tree);
+    const auto found = runCommand({"jq", "-c", filter}, tree);
     if (!found.output.empty()) return JsonValue::parse(found.output);
     std::this_thread::sleep_for(milliseconds(20));
   }
@@ -140,6 +142,35 @@ TEST(WaylandProgram, XwaylandSessionCopiesForWaylandAndXClients) {
       EXPECT_EQ(JsonValue::parse(wayland)["serviceReachable"].dump(), c.reachable) << c.row;
     } else {
       EXPECT_EQ(wayland, "kept from before") << c.row;
+    }
+  }
+}
+
+// Last, since it changes the compositor's rules for the rest of the session:
+// new windows of ours no longer take the focus by themselves, so only the
+// launcher's activation token can give it to the dialog.
+TEST(WaylandProgram, TheLaunchersTokenBringsTheDialogToTheFront) {
+  runCommand({"swaymsg", "no_focus [app_id=\"com.velmarine.local\"]"});
+  runCommand({"swaymsg", "focus_on_window_activation focus"});
+  const XWindow xClient;
+  for (const bool withToken : {false, true}) {
+    auto environment = sessionEnvironment(false);
+    if (withToken) {
+      const CommandResult token = runCommand({ACTIVATION_TOKEN_TOOL, "com.velmarine.local"});
+      ASSERT_EQ(token.status, 0);
+      environment.push_back("XDG_ACTIVATION_TOKEN=" +
+                            token.output.substr(0, token.output.find('\n')));
+    }
+    PtyChild program(STATUS_CHECK_EXECUTABLE, environment);
+    const JsonValue dialog = waitForDialog(/*focused=*/false);
+    ASSERT_FALSE(dialog.is_null()) << withToken << program.screen();
+    if (withToken) {
+      EXPECT_FALSE(waitForDialog().is_null()) << "the token gives the dialog the focus";
+      press("Escape");
+      EXPECT_EQ(program.finish(seconds(10)), 0) << program.screen();
+    } else {
+      std::this_thread::sleep_for(milliseconds(300));
+      EXPECT_EQ(waitForDialog(/*focused=*/false)["focused"], false) << "no token, no focus";
     }
   }
 }

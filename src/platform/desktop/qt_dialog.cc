@@ -16,8 +16,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
+#include <QTimer>
+#include <QWindow>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "brand/product_brand.h"
@@ -198,6 +201,41 @@ StatusBoxButtons configureStatusBox(QMessageBox& box, const DialogContents& cont
   return {first, second};
 }
 
+namespace {
+
+// Raises, activates and focuses the dialog once its first exposure has been
+// painted, which is when the window is really mapped.
+void bringToFrontOnceExposed(QMessageBox& box, QAbstractButton* focus) {
+  const auto bringToFront = [&box, focus] {
+    QTimer::singleShot(0, &box, [&box, focus] {
+      box.raise();
+      box.activateWindow();
+      focus->setFocus(Qt::ActiveWindowFocusReason);
+    });
+  };
+  struct OnFirstExposure : QObject {
+    std::function<void()> act;
+    bool eventFilter(QObject* window, QEvent* event) override {
+      if (event->type() == QEvent::Expose && static_cast<QWindow*>(window)->isExposed()) {
+        window->removeEventFilter(this);
+        act();
+      }
+      return false;
+    }
+  };
+  QWindow* window = box.windowHandle();
+  if (window->isExposed()) {
+    bringToFront();
+    return;
+  }
+  auto* filter = new OnFirstExposure;
+  filter->setParent(&box);
+  filter->act = bringToFront;
+  window->installEventFilter(filter);
+}
+
+}  // namespace
+
 DialogChoice runDesktopDialog(const DialogContents& contents) {
   QMessageBox box;
   const QIcon icon = applicationIcon ? *applicationIcon : QIcon();
@@ -207,9 +245,9 @@ DialogChoice runDesktopDialog(const DialogContents& contents) {
   // request: decoding every size first would only delay the dialog.
   QGuiApplication::sync();
   QApplication::setWindowIcon(icon);
-  box.raise();
-  box.activateWindow();
-  buttons.first->setFocus(Qt::ActiveWindowFocusReason);
+  // Asked for once the window is on screen: a compositor ignores activation
+  // of a surface it has not mapped yet, and with it the launcher's token.
+  bringToFrontOnceExposed(box, buttons.first);
   box.exec();
   return box.clickedButton() == buttons.first ? DialogChoice::firstButton
                                               : DialogChoice::secondButton;
