@@ -9,15 +9,18 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
 #include <QWindow>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -78,25 +81,40 @@ bool named(const char* variable) {
   return value && *value;
 }
 
-// A clipboard manager announces itself as the owner of this selection.
-bool clipboardManagerRuns() {
-  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-  bool owned = false;
-  if (connection && xcb_connection_has_error(connection) == 0) {
-    constexpr std::string_view name = "CLIPBOARD_MANAGER";
-    auto* atom = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 1, name.size(), name.data()), nullptr);
-    if (atom && atom->atom != XCB_ATOM_NONE) {
-      auto* owner = xcb_get_selection_owner_reply(
-          connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
-      owned = owner && owner->owner != XCB_WINDOW_NONE;
-      std::free(owner);
-    }
-    std::free(atom);
-  }
-  xcb_disconnect(connection);
-  return owned;
+xcb_atom_t internAtom(xcb_connection_t* connection, std::string_view name) {
+  auto* reply = xcb_intern_atom_reply(
+      connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.data()),
+      nullptr);
+  const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+  std::free(reply);
+  return atom;
 }
+
+// Asks the clipboard manager, if one runs, to save the clipboard now, over
+// the clipboard-manager protocol (a SAVE_TARGETS conversion of the
+// CLIPBOARD_MANAGER selection, from a window of our own). False when none
+// runs.
+bool askClipboardManagerToSave(xcb_connection_t* connection) {
+  const xcb_atom_t manager = internAtom(connection, "CLIPBOARD_MANAGER");
+  const xcb_atom_t saveTargets = internAtom(connection, "SAVE_TARGETS");
+  auto* owner = xcb_get_selection_owner_reply(
+      connection, xcb_get_selection_owner(connection, manager), nullptr);
+  const bool runs = owner && owner->owner != XCB_WINDOW_NONE;
+  std::free(owner);
+  if (!runs) return false;
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  const xcb_window_t requestor = xcb_generate_id(connection);
+  xcb_create_window(connection, XCB_COPY_FROM_PARENT, requestor, screen->root, 0, 0, 1, 1, 0,
+                    XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+  xcb_convert_selection(connection, requestor, manager, saveTargets, XCB_ATOM_NONE,
+                        XCB_CURRENT_TIME);
+  xcb_flush(connection);
+  return true;
+}
+
+constexpr std::chrono::milliseconds kClipboardManagerWait{3000};
+// After the first read: the rest of the manager's requests.
+constexpr std::chrono::milliseconds kClipboardManagerFinish{500};
 
 // Qt keeps references to argc and argv for the application's lifetime. The
 // X11 resource name is the desktop file's identifier, so that docks and
@@ -254,11 +272,44 @@ DialogChoice runDesktopDialog(const DialogContents& contents) {
 }
 
 bool keepOnToolkitClipboard(DesktopSession session, std::string_view text) {
-  QGuiApplication::clipboard()->setText(qs(text));
-  if (session != DesktopSession::x11 || !clipboardManagerRuns()) return false;
-  // Ending the application hands the clipboard to the manager over the
-  // clipboard-manager protocol; the toolkit waits for it a few seconds at
-  // most, after the dialog has gone.
-  delete qApp;
-  return true;
+  // Notes when another client, a clipboard manager above all, reads the text.
+  bool read = false;
+  struct WatchedText : QMimeData {
+    bool* read = nullptr;
+    QVariant retrieveData(const QString& type, QMetaType preferred) const override {
+      *read = true;
+      return QMimeData::retrieveData(type, preferred);
+    }
+  };
+  auto* data = new WatchedText;
+  data->read = &read;
+  data->setText(qs(text));
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->setMimeData(data);  // the clipboard owns it, and drops it once another owner comes
+  read = false;                  // the toolkit's own reads while taking it do not count
+  if (session != DesktopSession::x11) return false;
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(connection) != 0 || !askClipboardManagerToSave(connection)) {
+    xcb_disconnect(connection);
+    return false;
+  }
+  // Managers that speak the protocol read the text and then take the
+  // clipboard over; the others read it as soon as it changes and put it
+  // back once its owner has gone. Either way the toolkit must go on serving
+  // it until then.
+  QElapsedTimer waited;
+  waited.start();
+  const auto serveUntil = [&](auto done, std::chrono::milliseconds limit) {
+    while (!done() && waited.elapsed() < limit.count()) {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+  };
+  serveUntil([&] { return read || !clipboard->ownsClipboard(); }, kClipboardManagerWait);
+  if (read) {
+    const auto readAt = std::chrono::milliseconds(waited.elapsed());
+    serveUntil([&] { return !clipboard->ownsClipboard(); }, readAt + kClipboardManagerFinish);
+  }
+  QGuiApplication::sync();  // the last answers reach the manager before we go
+  xcb_disconnect(connection);
+  return read || !clipboard->ownsClipboard();
 }
