@@ -9,18 +9,10 @@
 #include "platform/bundle.h"
 #include "platform/clipboard_helper.h"
 #include "platform/desktop/desktop_plugin.h"
+#include "platform/environment.h"
 #include "platform/http/http_client.h"
 #include "platform/notice.h"
 #include "platform/terminal_dialog.h"
-
-namespace {
-
-bool named(const char* variable) {
-  const char* value = std::getenv(variable);
-  return value && *value;
-}
-
-}  // namespace
 
 Platform terminalPlatform(std::optional<std::filesystem::path> bundle) {
   return Platform{

@@ -3,22 +3,9 @@
 #include <cwctype>
 
 #include "platform/json.h"
+#include "platform/utf8.h"
 
 namespace {
-
-// A well-formed key decodes as UTF-8; anything else counts byte by byte,
-// which keeps the order total.
-char32_t nextCodePoint(std::string_view text, std::size_t& i) {
-  const auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(text[k]); };
-  const std::uint8_t lead = byte(i);
-  std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 4;
-  if ((lead & 0xC0) == 0x80 || lead >= 0xF8 || i + length > text.size()) length = 1;
-  if (length == 1) return byte(i++);
-  char32_t cp = lead & (0x7F >> length);
-  for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (byte(i + k) & 0x3F);
-  i += length;
-  return cp;
-}
 
 // UTF-16 code-unit order: supplementary planes (surrogates) sort between
 // U+D7FF and U+E000.
@@ -70,7 +57,9 @@ int compareLiterally(std::string_view a, std::string_view b) {
     if (x != y) return x < y ? -1 : 1;
   }
   if ((i < a.size()) != (j < b.size())) return (i < a.size()) - (j < b.size());
-  return a.compare(b);  // only ill-formed bytes can get here
+  // Only ill-formed keys, each such byte read as U+FFFD, get here; their bytes
+  // keep the order total.
+  return a.compare(b);
 }
 
 }  // namespace

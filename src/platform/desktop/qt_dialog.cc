@@ -27,6 +27,7 @@
 #include <string>
 
 #include "brand/product_brand.h"
+#include "platform/environment.h"
 
 namespace {
 
@@ -74,11 +75,6 @@ bool waylandReachable(std::string& why) {
     return false;
   }
   return true;
-}
-
-bool named(const char* variable) {
-  const char* value = std::getenv(variable);
-  return value && *value;
 }
 
 xcb_atom_t internAtom(xcb_connection_t* connection, std::string_view name) {
