@@ -11,7 +11,7 @@
 
 #include "health/service_health.h"
 #include "platform/http/http_client.h"
-#include "platform/json_io.h"
+#include "platform/json/io.h"
 #include "support/test_http_server.h"
 #include "typical_health.h"
 

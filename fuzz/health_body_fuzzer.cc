@@ -7,8 +7,8 @@
 
 #include "diagnostics/diagnostics_report.h"
 #include "health/health_summary.h"
-#include "platform/json_io.h"
-#include "platform/terminal_text.h"
+#include "platform/json/io.h"
+#include "platform/terminal/text.h"
 #include "presentation/status_texts.h"
 
 namespace {

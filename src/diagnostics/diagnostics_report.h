@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/json.h"
+#include "platform/json/value.h"
 
 struct DiagnosticsReportInput {
   const std::string& applicationVersion;

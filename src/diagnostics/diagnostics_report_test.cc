@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "health/health_summary.h"
-#include "platform/json_io.h"
+#include "platform/json/io.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/json.h"
+#include "platform/json/value.h"
 
 // "formats" when it is an array of strings only; otherwise empty.
 std::vector<std::string> healthFormats(const std::optional<JsonValue>& health);

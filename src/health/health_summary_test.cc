@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/json_io.h"
+#include "platform/json/io.h"
 
 namespace {
 

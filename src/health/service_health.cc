@@ -4,8 +4,8 @@
 #include <mutex>
 #include <utility>
 
-#include "platform/json_io.h"
-#include "platform/semaphore.h"
+#include "platform/json/io.h"
+#include "platform/process/semaphore.h"
 
 namespace {
 

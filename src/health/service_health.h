@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/json.h"
+#include "platform/json/value.h"
 #include "platform/platform.h"
 
 inline constexpr std::chrono::milliseconds kRequestTimeout{2000};

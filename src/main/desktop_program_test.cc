@@ -11,8 +11,8 @@
 #include <memory>
 #include <thread>
 
-#include "platform/clipboard_helper.h"
-#include "platform/json.h"
+#include "platform/json/value.h"
+#include "platform/process/clipboard_helper.h"
 #include "support/brand_service.h"
 #include "support/child_process.h"
 

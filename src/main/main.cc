@@ -1,6 +1,6 @@
 #include "main/run_state.h"
 #include "platform/backends.h"
-#include "platform/process.h"
+#include "platform/process/setup.h"
 
 int main() {
   prepareProcess();

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "platform/json.h"
+#include "platform/json/value.h"
 #include "support/brand_service.h"
 #include "support/child_process.h"
 

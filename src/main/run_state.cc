@@ -6,7 +6,7 @@
 #include "diagnostics/diagnostics_report.h"
 #include "health/health_summary.h"
 #include "health/service_health.h"
-#include "platform/json_io.h"
+#include "platform/json/io.h"
 #include "presentation/status_dialog.h"
 #include "presentation/status_texts.h"
 

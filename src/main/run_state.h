@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/json.h"
+#include "platform/json/value.h"
 #include "platform/platform.h"
 
 // The values of one run, in the order they are set.

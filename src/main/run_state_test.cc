@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/json_io.h"
+#include "platform/json/io.h"
 
 namespace {
 

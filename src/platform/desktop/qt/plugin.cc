@@ -1,7 +1,7 @@
 #include <filesystem>
 
-#include "platform/desktop/desktop_plugin.h"
-#include "platform/desktop/qt_dialog.h"
+#include "platform/desktop/module.h"
+#include "platform/desktop/qt/dialog.h"
 
 extern "C" __attribute__((visibility("default"))) void openDesktopSession(Platform& platform,
                                                                           const char* bundlePath,

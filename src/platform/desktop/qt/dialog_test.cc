@@ -1,6 +1,6 @@
 // The desktop dialog in this process, on the real X server the test command
 // starts; driven by real X input.
-#include "platform/desktop/qt_dialog.h"
+#include "platform/desktop/qt/dialog.h"
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>

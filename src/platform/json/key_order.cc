@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <cwctype>
 
-#include "platform/json.h"
-#include "platform/utf8.h"
+#include "platform/json/utf8.h"
+#include "platform/json/value.h"
 
 namespace {
 

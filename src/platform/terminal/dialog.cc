@@ -1,4 +1,4 @@
-#include "platform/terminal_dialog.h"
+#include "platform/terminal/dialog.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,8 +12,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/notice.h"
-#include "platform/terminal_text.h"
+#include "platform/process/notice.h"
+#include "platform/terminal/text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/json_io.h"
+#include "platform/json/io.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/json.h"
+#include "platform/json/value.h"
 
 // Deeper documents are refused so that nothing downstream (copy, writer,
 // destructor) can recurse far enough to exhaust the stack.

@@ -1,4 +1,4 @@
-#include "platform/terminal_dialog.h"
+#include "platform/terminal/dialog.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/desktop/qt_dialog.h"
+#include "platform/desktop/qt/dialog.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -27,7 +27,7 @@
 #include <string>
 
 #include "brand/product_brand.h"
-#include "platform/environment.h"
+#include "platform/process/environment.h"
 
 namespace {
 

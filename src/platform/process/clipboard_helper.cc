@@ -1,4 +1,4 @@
-#include "platform/clipboard_helper.h"
+#include "platform/process/clipboard_helper.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/desktop/desktop_plugin.h"
+#include "platform/desktop/module.h"
 #include "platform/platform.h"
 
 class QMessageBox;

@@ -1,9 +1,9 @@
-#include "platform/terminal_text.h"
+#include "platform/terminal/text.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/utf8.h"
+#include "platform/json/utf8.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/notice.h"
+#include "platform/process/notice.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "platform/terminal_text.h"
+#include "platform/terminal/text.h"
 
 #include <gtest/gtest.h>
 

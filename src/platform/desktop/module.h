@@ -10,7 +10,7 @@
 
 enum class DesktopSession { none, x11, wayland };
 
-inline constexpr const char* kDesktopPluginFile = "libstatus-desktop.so";
+inline constexpr const char* kDesktopPluginFile = "libstatus-desktop-qt.so";
 inline constexpr const char* kOpenDesktopSymbol = "openDesktopSession";
 
 struct DesktopBackend {

@@ -1,4 +1,4 @@
-#include "platform/bundle.h"
+#include "platform/process/bundle.h"
 
 #include <gtest/gtest.h>
 #include <plist/plist.h>
