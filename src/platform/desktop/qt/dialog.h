@@ -16,10 +16,6 @@ inline constexpr int kBundleIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 // The dialog body's width in logical pixels: the ready text in three lines.
 inline constexpr int kBodyWidth = 380;
 
-// Which kind of display this process can really use, Wayland first; when
-// none, why (each named display and what is wrong with it).
-DesktopSession reachableDisplay(std::string& why);
-
 // Creates the application object on that display, as a regular application
 // that the taskbar and window manager show under the product's name.
 void activateDesktopApplication(DesktopSession session, const std::filesystem::path& bundle);
@@ -39,8 +35,3 @@ StatusBoxButtons configureStatusBox(QMessageBox& box, const DialogContents& cont
 
 // Shows the dialog modally, in front and focused, and returns the choice.
 DialogChoice runDesktopDialog(const DialogContents& contents);
-
-// Where no helper could take the text: puts it on the toolkit's own
-// clipboard. True when a clipboard manager now keeps it beyond our exit
-// (the application has then ended); false when it lasts only while we run.
-bool keepOnToolkitClipboard(DesktopSession session, std::string_view text);

@@ -2,6 +2,8 @@
 
 #include "platform/desktop/module.h"
 #include "platform/desktop/qt/dialog.h"
+#include "platform/desktop/qt/display.h"
+#include "platform/desktop/qt/x11_clipboard_manager.h"
 
 extern "C" __attribute__((visibility("default"))) void openDesktopSession(Platform& platform,
                                                                           const char* bundlePath,

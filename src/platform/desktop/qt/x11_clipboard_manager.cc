@@ -1,0 +1,112 @@
+#include "platform/desktop/qt/x11_clipboard_manager.h"
+
+#include <xcb/xcb.h>
+
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <chrono>
+#include <cstdlib>
+
+namespace {
+
+// How long a manager may take to start reading the text once asked to save it.
+constexpr std::chrono::milliseconds kFirstReadBound{3000};
+// After its first read: the rest of its requests (one per target it saves).
+constexpr std::chrono::milliseconds kRemainingReadsBound{500};
+// Each turn of the serve loop sleeps at most this long waiting for requests.
+constexpr int kServeSliceMs = 20;
+
+QString qs(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The clipboard's text, noting when another client (a manager above all)
+// reads it.
+struct WatchedText : QMimeData {
+  bool* read = nullptr;
+  QVariant retrieveData(const QString& type, QMetaType preferred) const override {
+    *read = true;
+    return QMimeData::retrieveData(type, preferred);
+  }
+};
+
+xcb_atom_t internAtom(xcb_connection_t* connection, std::string_view name) {
+  auto* reply = xcb_intern_atom_reply(
+      connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.data()),
+      nullptr);
+  const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+  std::free(reply);
+  return atom;
+}
+
+// Over the clipboard-manager protocol: a SAVE_TARGETS conversion of the
+// CLIPBOARD_MANAGER selection, from a window of our own. False when no
+// manager runs.
+bool askManagerToSave(xcb_connection_t* connection) {
+  const xcb_atom_t manager = internAtom(connection, "CLIPBOARD_MANAGER");
+  const xcb_atom_t saveTargets = internAtom(connection, "SAVE_TARGETS");
+  auto* owner = xcb_get_selection_owner_reply(
+      connection, xcb_get_selection_owner(connection, manager), nullptr);
+  const bool runs = owner && owner->owner != XCB_WINDOW_NONE;
+  std::free(owner);
+  if (!runs) return false;
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  const xcb_window_t requestor = xcb_generate_id(connection);
+  xcb_create_window(connection, XCB_COPY_FROM_PARENT, requestor, screen->root, 0, 0, 1, 1, 0,
+                    XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+  xcb_convert_selection(connection, requestor, manager, saveTargets, XCB_ATOM_NONE,
+                        XCB_CURRENT_TIME);
+  xcb_flush(connection);
+  return true;
+}
+
+// Answers the clipboard's requests until done() or until the bound (counted
+// from since) has passed.
+template <class Done>
+void serveUntil(Done done, const QElapsedTimer& since, std::chrono::milliseconds bound) {
+  while (!done() && since.elapsed() < bound.count()) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, kServeSliceMs);
+  }
+}
+
+}  // namespace
+
+bool keepOnToolkitClipboard(DesktopSession session, std::string_view text) {
+  // 1. Take the clipboard. The clipboard owns the data and drops it once
+  //    another owner comes; the toolkit's own reads while taking it do not
+  //    count as a manager's.
+  bool read = false;
+  auto* data = new WatchedText;
+  data->read = &read;
+  data->setText(qs(text));
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->setMimeData(data);
+  read = false;
+  if (session != DesktopSession::x11) return false;
+
+  // 2. Ask the manager to save it.
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(connection) != 0 || !askManagerToSave(connection)) {
+    xcb_disconnect(connection);
+    return false;
+  }
+
+  // 3. Serve until the manager has it. Managers that speak the protocol read
+  //    the text and then take the clipboard over; the others read it as soon
+  //    as it changes and put it back once its owner has gone.
+  const auto managerHasIt = [&] { return !clipboard->ownsClipboard(); };
+  QElapsedTimer waited;
+  waited.start();
+  serveUntil([&] { return read || managerHasIt(); }, waited, kFirstReadBound);
+  if (read) {
+    const auto firstRead = std::chrono::milliseconds(waited.elapsed());
+    serveUntil(managerHasIt, waited, firstRead + kRemainingReadsBound);
+  }
+
+  // 4. Flush, so the last answers reach the manager before we go.
+  QGuiApplication::sync();
+  xcb_disconnect(connection);
+  return read || managerHasIt();
+}
