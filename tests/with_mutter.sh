@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Runs a command inside a headless GNOME Wayland session of its own: GNOME's
+# compositor (mutter) with its Xwayland on a private session bus, PipeWire
+# for its screen casts, keys through its remote-desktop interface, no
+# clipboard manager. Everything runs as one user, as in a desktop session;
+# as root that is nobody (the bus daemon needs a user with an account).
+# Exports WAYLAND_DISPLAY (a path), DISPLAY, XDG_RUNTIME_DIR,
+# DBUS_SESSION_BUS_ADDRESS, XDG_CURRENT_DESKTOP, and MUTTER_LOG (the
+# compositor's log of windows placed, shown and focused), MUTTER_KEYS (write
+# a key name and a newline to press it) and MUTTER_SCREEN (PNG of the screen
+# on each `shot FILE` line written to MUTTER_KEYS) for the command.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+session=$(mktemp -d /tmp/status-mutter.XXXXXX)
+as_user=()
+if [[ $(id -u) -eq 0 ]]; then
+  as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  chown nobody:nogroup "$session"
+  # Xwayland wants its socket directory world-writable and sticky, whoever
+  # made it first.
+  mkdir -p /tmp/.X11-unix && chmod 1777 /tmp/.X11-unix
+fi
+cleanup() { rm -rf "$session"; }
+trap cleanup EXIT
+"${as_user[@]}" env -i PATH="$PATH" HOME="$session" XDG_RUNTIME_DIR="$session" \
+  LANG=C.UTF-8 SESSION="$session" HERE="$here" \
+  dbus-run-session -- bash "$here/support/mutter_session.sh" "$@"
