@@ -7,7 +7,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <future>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/http/http_client.h"
 #include "support/test_http_server.h"
@@ -351,6 +353,140 @@ TEST(ServiceHealthFaults, FloodsAreCutOffUnread) {
     EXPECT_LT(result.seconds, c.within) << c.row;
     EXPECT_LT(sent.load(), std::size_t{64} << 20) << c.row << ": read far past the caps";
   }
+}
+
+// What a sound, tolerant client reads as a 200, beside the strict neighbour
+// of each that stays no answer.
+TEST(ServiceHealthProbe, TolerantAnswersBesideTheirStrictNeighbours) {
+  const auto sendPieces = [](std::vector<std::string> pieces) {
+    return [pieces = std::move(pieces)](int fd, TestHttpServer& server) {
+      server.readRequestHead(fd);
+      for (const std::string& piece : pieces) {
+        if (!sendAll(fd, piece) || !server.pause(milliseconds(20))) return;
+      }
+    };
+  };
+  const ProbeCase cases[] = {
+      {"no reason phrase", sendRaw("HTTP/1.1 200\r\nContent-Length: 2\r\n\r\n{}"), "{}"},
+      {"no reason phrase, close-delimited", sendRaw("HTTP/1.0 200\r\n\r\n{}"), "{}"},
+      {"empty reason phrase after its space",
+       sendRaw("HTTP/1.1 200 \r\nContent-Length: 2\r\n\r\n{}"), "{}"},
+      {"bare LF line ends", sendRaw("HTTP/1.1 200 OK\nContent-Length: 2\n\n{}"), "{}"},
+      {"bare LF and CRLF mixed",
+       sendRaw("HTTP/1.1 200 OK\r\nContent-Type: application/json\n"
+               "Content-Length: 2\r\n\n{}"),
+       "{}"},
+      {"bare LF, blank line in a later read",
+       sendPieces({"HTTP/1.1 200 OK\nContent-Length: 2\n", "\n{}"}), "{}"},
+      {"bare LF, body with LF kept as sent",
+       sendRaw("HTTP/1.1 200 OK\nContent-Length: 9\n\n{\n\"a\":1\n}"), R"({"a":1})"},
+      {"bare LF, chunked with CRLF chunk lines",
+       sendRaw("HTTP/1.1 200 OK\nTransfer-Encoding: chunked\n\n2\r\n{}\r\n0\r\n\r\n"), "{}"},
+      {"bare LF, interim 100 first",
+       sendRaw("HTTP/1.1 100 Continue\n\nHTTP/1.1 200 OK\nContent-Length: 2\n\n{}"), "{}"},
+      {"bare LF, 4000 interim answers in one piece", sendRaw([] {
+         std::string answers;
+         for (int i = 0; i < 4000; ++i) answers += "HTTP/1.1 100\n\n";
+         return answers + "HTTP/1.1 200\nContent-Length: 2\n\n{}";
+       }()),
+       "{}"},
+      {"HTTP/1.2", sendRaw("HTTP/1.2 200 OK\r\nContent-Length: 2\r\n\r\n{}"), "{}"},
+      {"HTTP/1.9 close-delimited", sendRaw("HTTP/1.9 200 OK\r\n\r\n{}"), "{}"},
+      {"all three at once", sendRaw("HTTP/1.2 200\nContent-Length: 2\n\n{}"), "{}"},
+      // The strict neighbours.
+      {"lowercase http/1.1", sendRaw("http/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}"),
+       std::nullopt},
+      {"lowercase http/1.1 with bare LF", sendRaw("http/1.1 200\nContent-Length: 2\n\n{}"),
+       std::nullopt},
+      {"HTTP/2.0", sendRaw("HTTP/2.0 200 OK\r\nContent-Length: 2\r\n\r\n{}"), std::nullopt},
+      {"HTTP/2", sendRaw("HTTP/2 200 OK\r\nContent-Length: 2\r\n\r\n{}"), std::nullopt},
+      {"HTTP/0.9", sendRaw("HTTP/0.9 200 OK\r\nContent-Length: 2\r\n\r\n{}"), std::nullopt},
+      {"HTTP/1.10", sendRaw("HTTP/1.10 200 OK\r\nContent-Length: 2\r\n\r\n{}"), std::nullopt},
+      {"no reason phrase, 500", sendRaw("HTTP/1.1 500\r\nContent-Length: 2\r\n\r\n{}"),
+       std::nullopt},
+      {"no reason phrase, 204", sendRaw("HTTP/1.1 204\n\n"), std::nullopt},
+      {"two-digit status", sendRaw("HTTP/1.1 20\r\nContent-Length: 2\r\n\r\n{}"), std::nullopt},
+      {"reason phrase without its space", sendRaw("HTTP/1.1 200OK\r\nContent-Length: 2\r\n\r\n{}"),
+       std::nullopt},
+      {"tab before the status", sendRaw("HTTP/1.1\t200\r\nContent-Length: 2\r\n\r\n{}"),
+       std::nullopt},
+      {"bare CR line ends", sendRaw("HTTP/1.1 200 OK\rContent-Length: 2\r\r{}"), std::nullopt},
+      {"bare CR inside a header line", sendRaw("HTTP/1.1 200 OK\nX-A: 1\rContent-Length: 2\n\n{}"),
+       std::nullopt},
+      {"bare LF, conflicting Content-Length",
+       sendRaw("HTTP/1.1 200 OK\nContent-Length: 2\nContent-Length: 7\n\n{}"), std::nullopt},
+      {"bare LF, Content-Length too long", sendRaw("HTTP/1.1 200 OK\nContent-Length: 9\n\n{}"),
+       std::nullopt},
+      {"bare LF, chunked with LF chunk lines",
+       sendRaw("HTTP/1.1 200 OK\nTransfer-Encoding: chunked\n\n2\n{}\n0\n\n"), std::nullopt},
+      {"chunked with LF chunk lines",
+       sendRaw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\n{}\n0\n\n"), std::nullopt},
+      {"bare LF, header without a colon", sendRaw("HTTP/1.1 200 OK\nContent-Length 2\n\n{}"),
+       std::nullopt},
+  };
+  for (const ProbeCase& c : cases) expectProbe(c);
+}
+
+// The status line and the header lines together, counted from the first byte
+// however they arrive, and a chunked body's trailer section, are each held to
+// kMaxResponseHeader.
+TEST(ServiceHealthProbe, HeaderAndTrailerBounds) {
+  // A head of exactly size bytes: status line, one filler field, Content-Length.
+  const auto head = [](std::size_t size, std::string_view eol) {
+    const std::string status = "HTTP/1.1 200 OK" + std::string(eol);
+    const std::string length = "Content-Length: 2" + std::string(eol) + std::string(eol);
+    const std::string name = "X-Filler: ";
+    const std::size_t fill = size - status.size() - length.size() - name.size() - eol.size();
+    return status + name + std::string(fill, 'a') + std::string(eol) + length;
+  };
+  const auto inPieces = [](std::string bytes, std::size_t first) {
+    return [bytes = std::move(bytes), first](int fd, TestHttpServer& server) {
+      server.readRequestHead(fd);
+      if (sendAll(fd, std::string_view(bytes).substr(0, first)) && server.pause(milliseconds(50))) {
+        sendAll(fd, std::string_view(bytes).substr(first));
+      }
+    };
+  };
+  // A chunked answer whose trailer section, from the end of the last chunk's
+  // data to the blank line that closes it, is exactly size bytes.
+  const auto trailer = [](std::size_t size) {
+    const std::string last = "\r\n0\r\n";
+    const std::string name = "X-Trailer: ";
+    const std::size_t fill = size - last.size() - name.size() - 4;
+    return "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{}" + last + name +
+           std::string(fill, 't') + "\r\n\r\n";
+  };
+  std::string manyTrailers =
+      "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n";
+  while (manyTrailers.size() < 1024 * 1024) manyTrailers += "X-T: " + std::string(90, 't') + "\r\n";
+  manyTrailers += "\r\n";
+  constexpr std::size_t kLimit = kMaxResponseHeader;
+  const ProbeCase cases[] = {
+      {"head exactly at the bound", sendRaw(head(kLimit, "\r\n") + "{}"), "{}"},
+      {"head one byte over", sendRaw(head(kLimit + 1, "\r\n") + "{}"), std::nullopt},
+      {"head exactly at the bound, status line sent first",
+       inPieces(head(kLimit, "\r\n") + "{}", 17), "{}"},
+      {"head one byte over, status line sent first", inPieces(head(kLimit + 1, "\r\n") + "{}", 17),
+       std::nullopt},
+      {"head one byte over, all but the blank line sent first",
+       inPieces(head(kLimit + 1, "\r\n") + "{}", kLimit - 1), std::nullopt},
+      {"head with bare LF exactly at the bound", sendRaw(head(kLimit, "\n") + "{}"), "{}"},
+      {"head with bare LF one byte over", sendRaw(head(kLimit + 1, "\n") + "{}"), std::nullopt},
+      {"trailer section exactly at the bound", sendRaw(trailer(kLimit)), "{}"},
+      {"trailer section one byte over", sendRaw(trailer(kLimit + 1)), std::nullopt},
+      {"trailer section one byte over, sent in two pieces", inPieces(trailer(kLimit + 1), 1000),
+       std::nullopt},
+      {"1 MiB of trailer fields", sendRaw(manyTrailers), std::nullopt},
+      {"chunk line over the bound",
+       sendRaw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2;x=" +
+               std::string(kLimit, 'e') + "\r\n{}\r\n0\r\n\r\n"),
+       std::nullopt},
+      {"chunk line with extensions within the bound",
+       sendRaw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2;x=" +
+               std::string(1000, 'e') + "\r\n{}\r\n0\r\n\r\n"),
+       "{}"},
+  };
+  for (const ProbeCase& c : cases) expectProbe(c);
 }
 
 TEST(ServiceHealthProbe, TheRequestLimitDecidesLateAnswers) {

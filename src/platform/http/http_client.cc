@@ -69,35 +69,127 @@ struct CappedBody {
 
 using Parser = http::response_parser<CappedBody>;
 
+// Where the status line and header section end: just past the first empty
+// line, a line end being LF or CRLF. 0 while none is in head.
+std::size_t headEnd(std::string_view head, std::size_t from) {
+  for (std::size_t at = head.find('\n', from); at != std::string_view::npos;
+       at = head.find('\n', at + 1)) {
+    if (at + 1 < head.size() && head[at + 1] == '\n') return at + 2;
+    if (at + 2 < head.size() && head[at + 1] == '\r' && head[at + 2] == '\n') return at + 3;
+  }
+  return 0;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A status line as a tolerant client reads it: HTTP/1.x above 1.1 as 1.1,
+// and a missing reason phrase as an empty one. Anything else stays as sent,
+// for the parser to judge.
+std::string tolerantStatusLine(std::string_view line) {
+  std::string out(line);
+  const bool versionOne = out.size() >= 12 && out.starts_with("HTTP/1.") && isDigit(out[7]) &&
+                          out[8] == ' ' && isDigit(out[9]) && isDigit(out[10]) && isDigit(out[11]);
+  if (!versionOne) return out;
+  if (out[7] > '1') out[7] = '1';
+  if (out.size() == 12) out += ' ';
+  return out;
+}
+
+// The head with every line ending in CRLF (a CR before an LF is dropped, a
+// CR anywhere else kept) and the status line made tolerant.
+std::string normalisedHead(std::string_view head) {
+  std::string out;
+  out.reserve(head.size() + head.size() / 4 + 1);
+  bool statusLine = true;
+  while (!head.empty()) {
+    const std::size_t lf = head.find('\n');
+    std::string_view line = head.substr(0, lf);
+    head.remove_prefix(lf + 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (statusLine) {
+      out += tolerantStatusLine(line);
+      statusLine = false;
+    } else {
+      out += line;
+    }
+    out += "\r\n";
+  }
+  return out;
+}
+
 // State for one exchange. It outlives the I/O objects declared after it, so
 // handlers the deadline leaves pending are destroyed before what they refer to.
 struct Exchange {
   std::string requestText;
-  beast::flat_buffer buffer{kMaxResponseHeader + kMaxResponseBody};
+  // Holds only what the parser has not taken yet: a head, a chunk line, or
+  // a last chunk with its trailer section, so each is held to the head bound.
+  beast::flat_buffer buffer{kMaxResponseHeader};
+  std::size_t scanned = 0;  // bytes of the buffer searched for the head's end
   std::optional<Parser> parser;
   std::optional<HttpResponse> result;
-
-  Parser& freshParser() {
-    parser.emplace();
-    parser->header_limit(static_cast<std::uint32_t>(kMaxResponseHeader));
-    parser->body_limit(kMaxResponseBody);
-    return *parser;
-  }
 };
 
-void readResponse(tcp::socket& socket, Exchange& exchange) {
-  http::async_read(socket, exchange.buffer, exchange.freshParser(),
-                   [&socket, &exchange](beast::error_code error, std::size_t) {
-                     if (error) return;
-                     const unsigned status = exchange.parser->get().result_int();
-                     // An interim answer announces the real one.
-                     if (status >= 100 && status < 200 && status != 101) {
-                       readResponse(socket, exchange);
-                       return;
-                     }
-                     exchange.result = HttpResponse{static_cast<long>(status),
-                                                    std::move(exchange.parser->get().body())};
+void finishResponse(Exchange& exchange) {
+  exchange.result = HttpResponse{static_cast<long>(exchange.parser->get().result_int()),
+                                 std::move(exchange.parser->get().body())};
+}
+
+enum class Head { unusable, interim, final };
+
+// The head is normalised and parsed here; the body is parsed as sent.
+Head parseHead(Exchange& exchange, std::size_t end) {
+  const std::string_view received(static_cast<const char*>(exchange.buffer.data().data()), end);
+  const std::string head = normalisedHead(received);
+  Parser& parser = exchange.parser.emplace();
+  parser.header_limit(static_cast<std::uint32_t>(head.size()));
+  parser.body_limit(kMaxResponseBody);
+  beast::error_code error;
+  const std::size_t used = parser.put(asio::buffer(head), error);
+  if (error || used != head.size() || !parser.is_header_done()) return Head::unusable;
+  exchange.buffer.consume(end);
+  exchange.scanned = 0;
+  const unsigned status = parser.get().result_int();
+  // An interim answer announces the real one.
+  return status >= 100 && status < 200 && status != 101 ? Head::interim : Head::final;
+}
+
+void readBody(tcp::socket& socket, Exchange& exchange) {
+  if (exchange.parser->is_done()) {
+    finishResponse(exchange);
+    return;
+  }
+  http::async_read(socket, exchange.buffer, *exchange.parser,
+                   [&exchange](beast::error_code error, std::size_t) {
+                     if (!error) finishResponse(exchange);
                    });
+}
+
+// Reads until the head is whole, counting the bound from its first byte.
+void readResponse(tcp::socket& socket, Exchange& exchange) {
+  for (;;) {
+    const std::string_view received(static_cast<const char*>(exchange.buffer.data().data()),
+                                    exchange.buffer.size());
+    // An LF already searched may begin the empty line that ends the head.
+    const std::size_t end = headEnd(received, exchange.scanned > 2 ? exchange.scanned - 2 : 0);
+    if (end == 0) {
+      exchange.scanned = received.size();
+      break;
+    }
+    const Head head = parseHead(exchange, end);
+    if (head == Head::unusable) return;
+    if (head == Head::final) {
+      readBody(socket, exchange);
+      return;
+    }
+  }
+  const std::size_t room = kMaxResponseHeader - exchange.buffer.size();
+  if (room == 0) return;
+  socket.async_read_some(exchange.buffer.prepare(room),
+                         [&socket, &exchange](beast::error_code error, std::size_t size) {
+                           if (error) return;
+                           exchange.buffer.commit(size);
+                           readResponse(socket, exchange);
+                         });
 }
 
 // Connecting to a loopback port is settled by the kernel inside connect()

@@ -10,7 +10,8 @@
 
 // Bodies past this are no usable answer; reading stops there.
 inline constexpr std::size_t kMaxResponseBody = 1024 * 1024;
-// Status line and header fields together.
+// Status line and header lines together, counted from the first byte; also
+// each chunk line, and the last chunk with its trailer section.
 inline constexpr std::size_t kMaxResponseHeader = 64 * 1024;
 
 struct HttpTarget {

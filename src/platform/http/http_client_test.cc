@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <sstream>
+#include <string>
+
+#include "support/test_http_server.h"
+
 TEST(LoopbackHttpTarget, OnlyPlainHttpToALoopbackLiteral) {
   const struct {
     const char* url;
@@ -32,5 +38,39 @@ TEST(LoopbackHttpTarget, OnlyPlainHttpToALoopbackLiteral) {
     EXPECT_EQ(target->host, c.expected->host) << c.url;
     EXPECT_EQ(target->port, c.expected->port) << c.url;
     EXPECT_EQ(target->path, c.expected->path) << c.url;
+  }
+}
+
+// Only the head is read tolerantly; the body comes back byte for byte.
+TEST(PerformHttpRequest, TolerantHeadLeavesTheBodyAsSent) {
+  const std::string body = "{\n\"a\":\"\\r\",\r\n\"b\":1\r}\nHTTP/1.2 200\n\n";
+  const std::string length = "Content-Length: " + std::to_string(body.size());
+  const struct {
+    const char* row;
+    std::string answer;
+    long status;
+  } cases[] = {
+      {"CRLF", "HTTP/1.1 200 OK\r\n" + length + "\r\n\r\n" + body, 200},
+      {"bare LF", "HTTP/1.1 200 OK\n" + length + "\n\n" + body, 200},
+      {"bare LF, blank line as CRLF", "HTTP/1.1 200 OK\n" + length + "\n\r\n" + body, 200},
+      {"no reason phrase", "HTTP/1.1 200\r\n" + length + "\r\n\r\n" + body, 200},
+      {"HTTP/1.2, no reason, bare LF", "HTTP/1.2 200\n" + length + "\n\n" + body, 200},
+      {"no reason phrase, 404", "HTTP/1.1 404\n" + length + "\n\n" + body, 404},
+      {"close-delimited, bare LF", "HTTP/1.0 200\n\n" + body, 200},
+      {"chunked, bare LF head",
+       "HTTP/1.1 200 OK\nTransfer-Encoding: chunked\n\n" +
+           (std::ostringstream() << std::hex << body.size()).str() + "\r\n" + body +
+           "\r\n0\r\n\r\n",
+       200},
+  };
+  for (const auto& c : cases) {
+    TestHttpServer server([&](int fd, TestHttpServer& s) {
+      s.readRequestHead(fd);
+      sendAll(fd, c.answer);
+    });
+    const auto response = performHttpRequest({server.url(), std::chrono::milliseconds(2000)});
+    ASSERT_TRUE(response) << c.row;
+    EXPECT_EQ(response->statusCode, c.status) << c.row;
+    EXPECT_EQ(response->body, body) << c.row;
   }
 }
