@@ -1,0 +1,75 @@
+#include "platform/desktop/gtk/display.h"
+
+#include <adwaita.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "brand/product_brand.h"
+#include "platform/desktop/display_check.h"
+#include "platform/process/environment.h"
+
+namespace {
+
+GLogWriterOutput dropLog(GLogLevelFlags, const GLogField*, gsize, gpointer) {
+  return G_LOG_WRITER_HANDLED;
+}
+void dropText(const gchar*) {}
+
+// GTK, GLib and libadwaita talk on standard error ("mapped without a
+// transient parent" on every run); what the user should know we say
+// ourselves.
+void silenceToolkit() {
+  static bool silenced = false;
+  if (silenced) return;
+  silenced = true;
+  g_log_set_writer_func(dropLog, nullptr, nullptr);
+  g_set_printerr_handler(dropText);
+}
+
+std::optional<std::string> variable(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value || !*value) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+DesktopSession openGtkDisplay(std::vector<UnusableDisplay>& unusable) {
+  if (!named("WAYLAND_DISPLAY")) return DesktopSession::none;
+  const std::string name = std::getenv("WAYLAND_DISPLAY");
+  if (const auto problem = waylandProblem()) {
+    unusable.push_back({DesktopSession::wayland, name, *problem});
+    return DesktopSession::none;
+  }
+  silenceToolkit();
+  // The GL renderer loads Mesa and its drivers for one small alert: several
+  // times the start-up and the memory of cairo, for the same picture.
+  if (!named("GSK_RENDERER")) ::setenv("GSK_RENDERER", "cairo", 1);
+  // The portal's settings would be read synchronously before the first
+  // frame; GSettings still give the colour scheme.
+  ::setenv("ADW_DISABLE_PORTAL", "1", 1);
+  // GTK 4.8 takes a launcher's token only as a startup id; it is used once,
+  // by the first window, and inherited by nobody.
+  const auto token = variable("XDG_ACTIVATION_TOKEN");
+  if (token) ::setenv("DESKTOP_STARTUP_ID", token->c_str(), 1);
+  // The Wayland app id is the desktop file's identifier, so the shell shows
+  // the product's icon and name; the dialog renames the program for screen
+  // readers once its window is out.
+  g_set_prgname(std::string(ProductBrand::hostIdentifier).c_str());
+  g_set_application_name(std::string(ProductBrand::displayName).c_str());
+  // On X11 mutter frames the Qt window itself, and GTK would load GL there.
+  gdk_set_allowed_backends("wayland");
+  if (!gtk_init_check()) {
+    ::unsetenv("DESKTOP_STARTUP_ID");
+    unusable.push_back({DesktopSession::wayland, name, DisplayProblem::refused});
+    return DesktopSession::none;
+  }
+  ::unsetenv("DESKTOP_STARTUP_ID");
+  if (token) ::unsetenv("XDG_ACTIVATION_TOKEN");
+  // The library's styles and settings without an application object: no
+  // bus name to claim on the way to the first frame.
+  adw_init();
+  return DesktopSession::wayland;
+}
