@@ -2,13 +2,15 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "platform/desktop/session.h"
 #include "platform/http/http_client.h"
 #include "platform/process/bundle.h"
 #include "platform/process/environment.h"
 #include "platform/terminal/dialog.h"
 
-Platform terminalPlatform(std::optional<std::filesystem::path> bundle) {
+Platform terminalPlatform(std::optional<std::filesystem::path> bundle, const PlatformTexts& texts) {
   return Platform{
       .activate = [] {},
       .bundleShortVersion = [bundle = std::move(bundle)]() -> std::optional<std::string> {
@@ -17,20 +19,23 @@ Platform terminalPlatform(std::optional<std::filesystem::path> bundle) {
       },
       .startRequest = startHttpRequest,
       .runDialog =
-          [](const DialogContents& contents) {
-            return runTerminalDialog(contents, STDIN_FILENO, STDOUT_FILENO);
+          [texts](const DialogContents& contents) {
+            return runTerminalDialog(contents, texts, STDIN_FILENO, STDOUT_FILENO);
           },
-      .writeClipboard = writeTerminalClipboard,
+      .writeClipboard = [texts](std::string_view text) { writeTerminalClipboard(text, texts); },
   };
 }
 
-Platform chooseBackend() {
+Platform chooseBackend(const PlatformTexts& texts) {
   const auto bundle = mainBundlePath();
-  Platform platform = terminalPlatform(bundle);
+  Platform platform = terminalPlatform(bundle, texts);
   if (!bundle || (!named("DISPLAY") && !named("WAYLAND_DISPLAY"))) return platform;
-  if (auto desktop = openDesktop(platform, *bundle)) {
-    platform.writeClipboard = [desktop = std::move(*desktop)](std::string_view text) {
-      writeDesktopClipboard(desktop, text);
+  const char* currentDesktop = std::getenv("XDG_CURRENT_DESKTOP");
+  const auto toolkits =
+      toolkitOrder(currentDesktop ? currentDesktop : "", named("WAYLAND_DISPLAY"));
+  if (auto desktop = openDesktop(platform, *bundle, toolkits, texts)) {
+    platform.writeClipboard = [desktop = std::move(*desktop), texts](std::string_view text) {
+      writeDesktopClipboard(desktop, text, texts);
     };
   }
   return platform;

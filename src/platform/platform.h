@@ -31,6 +31,31 @@ struct DialogContents {
   std::string secondButton;
 };
 
+// The lines the platform writes itself, in the brand's language: the terminal
+// dialog's key hints, what it says after a copy, and every line on standard
+// error. Each "{}" is where a name or a reason goes, in order.
+struct PlatformTexts {
+  std::string_view firstKey;  // before the first button's title
+  std::string_view secondKey;
+  std::string_view handedToTerminal;
+  std::string_view noTerminalForClipboard;
+  std::string_view clipboardLost;     // {} why the helper could not take it
+  std::string_view desktopNotLoaded;  // {} the loader's error
+  std::string_view displaysUnusable;  // {} the reasons, joined by reasonSeparator
+  std::string_view reasonSeparator;
+  std::string_view xCannotOpen;  // {} the display's name
+  std::string_view waylandNoRuntimeDirectory;
+  std::string_view waylandRefused;
+  std::string_view waylandToolkitPluginMissing;
+  std::string_view helperNotFound;  // {} the helper
+  std::string_view helperFailed;    // {} the helper, {} its exit status
+  std::string_view helperKilled;
+  std::string_view helperUnwaitable;
+  std::string_view helperNoAnswer;
+  std::string_view helperTookPart;
+  std::string_view helperSystemError;  // {} the helper, {} the system's reason
+};
+
 // The narrow operations the run needs from the outside world; a backend fills
 // them and tests replace them.
 struct Platform {

@@ -3,20 +3,38 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 
-// The seam between the program and its dynamically loaded desktop backend.
+// The seam between the program and its dynamically loaded desktop modules,
+// one per toolkit, each exporting kOpenDesktopSymbol.
 
 enum class DesktopSession { none, x11, wayland };
 
-inline constexpr const char* kDesktopPluginFile = "libstatus-desktop-qt.so";
+inline constexpr const char* kQtModuleFile = "libstatus-desktop-qt.so";
+inline constexpr const char* kGtkModuleFile = "libstatus-desktop-gtk.so";
 inline constexpr const char* kOpenDesktopSymbol = "openDesktopSession";
+
+// Why a display the session names cannot be used. The module says what it
+// found; the program words it in the brand's language.
+enum class DisplayProblem {
+  cannotOpen,          // X11: the server refused or is not there
+  noRuntimeDirectory,  // Wayland: a relative name and no XDG_RUNTIME_DIR
+  refused,             // Wayland: the socket refused the connection
+  toolkitPluginMissing,
+};
+
+struct UnusableDisplay {
+  DesktopSession kind;  // x11 or wayland
+  std::string name;     // as the session names it
+  DisplayProblem problem;
+};
 
 struct DesktopBackend {
   DesktopSession session = DesktopSession::none;
   // With none: every display that is named and why it cannot be used.
-  std::string unusable;
+  std::vector<UnusableDisplay> unusable;
   // The toolkit's own clipboard, for when no helper can take the text; true
   // when it will outlive the program.
   std::function<bool(std::string_view)> keepOnToolkitClipboard;

@@ -2,39 +2,139 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/process/clipboard_helper.h"
+#include "platform/process/environment.h"
 #include "platform/process/notice.h"
 
-std::optional<DesktopBackend> openDesktop(Platform& platform, const std::filesystem::path& bundle) {
-  const auto plugin = bundle / "Contents" / "PlugIns" / kDesktopPluginFile;
-  // Never unloaded: the toolkit stays in use until the process ends.
-  void* library = ::dlopen(plugin.c_str(), RTLD_LAZY | RTLD_LOCAL);
-  const auto open =
-      library ? reinterpret_cast<OpenDesktopFunction>(::dlsym(library, kOpenDesktopSymbol))
-              : nullptr;
-  if (!open) {
-    const char* error = ::dlerror();
-    tellUser("the desktop dialog cannot be loaded (" +
-             std::string(error ? error : "no entry point") + "); showing it here instead");
-    return std::nullopt;
+namespace {
+
+bool listsGnome(std::string_view currentDesktop) {
+  while (!currentDesktop.empty()) {
+    const auto end = currentDesktop.find(':');
+    if (currentDesktop.substr(0, end) == "GNOME") return true;
+    if (end == std::string_view::npos) break;
+    currentDesktop.remove_prefix(end + 1);
   }
-  DesktopBackend desktop;
-  open(platform, bundle.c_str(), &desktop);
-  if (desktop.session == DesktopSession::none) {
-    tellUser(desktop.unusable + "; showing the dialog here instead");
-    return std::nullopt;
-  }
-  return desktop;
+  return false;
 }
 
-void writeDesktopClipboard(const DesktopBackend& desktop, std::string_view text) {
+const char* moduleFile(DesktopToolkit toolkit) {
+  return toolkit == DesktopToolkit::gtk ? kGtkModuleFile : kQtModuleFile;
+}
+
+std::string describe(const UnusableDisplay& display, const PlatformTexts& texts) {
+  const auto text = [&]() -> std::string_view {
+    switch (display.problem) {
+      case DisplayProblem::cannotOpen:
+        return texts.xCannotOpen;
+      case DisplayProblem::noRuntimeDirectory:
+        return texts.waylandNoRuntimeDirectory;
+      case DisplayProblem::refused:
+        return texts.waylandRefused;
+      case DisplayProblem::toolkitPluginMissing:
+        return texts.waylandToolkitPluginMissing;
+    }
+    return texts.xCannotOpen;
+  }();
+  return fillIn(text, {display.name});
+}
+
+std::string describe(const HelperFailure& failure, std::string_view helper,
+                     const PlatformTexts& texts) {
+  using Kind = HelperFailure::Kind;
+  switch (failure.kind) {
+    case Kind::notFound:
+      return fillIn(texts.helperNotFound, {helper});
+    case Kind::systemError:
+      return fillIn(texts.helperSystemError, {helper, std::strerror(failure.code)});
+    case Kind::failed:
+      return fillIn(texts.helperFailed, {helper, std::to_string(failure.code)});
+    case Kind::killed:
+      return fillIn(texts.helperKilled, {helper});
+    case Kind::unwaitable:
+      return fillIn(texts.helperUnwaitable, {helper});
+    case Kind::noAnswer:
+      return fillIn(texts.helperNoAnswer, {helper});
+    case Kind::tookPart:
+      return fillIn(texts.helperTookPart, {helper});
+  }
+  return fillIn(texts.helperKilled, {helper});
+}
+
+}  // namespace
+
+std::array<DesktopToolkit, 2> toolkitOrder(std::string_view currentDesktop, bool waylandNamed) {
+  if (waylandNamed && listsGnome(currentDesktop)) return {DesktopToolkit::gtk, DesktopToolkit::qt};
+  return {DesktopToolkit::qt, DesktopToolkit::gtk};
+}
+
+std::optional<DesktopBackend> openDesktop(Platform& platform, const std::filesystem::path& bundle,
+                                          const std::array<DesktopToolkit, 2>& toolkits,
+                                          const PlatformTexts& texts) {
+  std::string loadErrors;
+  // What the modules found wrong with each named display, one entry a kind.
+  std::vector<UnusableDisplay> unusable;
+  const auto ruledOut = [&unusable](DesktopSession kind) {
+    for (const UnusableDisplay& display : unusable) {
+      // A missing toolkit plugin rules the display out for that toolkit only.
+      if (display.kind == kind && display.problem != DisplayProblem::toolkitPluginMissing) {
+        return true;
+      }
+    }
+    return false;
+  };
+  for (const DesktopToolkit toolkit : toolkits) {
+    if ((!named("WAYLAND_DISPLAY") || ruledOut(DesktopSession::wayland)) &&
+        (!named("DISPLAY") || ruledOut(DesktopSession::x11))) {
+      break;
+    }
+    const auto module = bundle / "Contents" / "PlugIns" / moduleFile(toolkit);
+    // Never unloaded: the toolkit stays in use until the process ends.
+    void* library = ::dlopen(module.c_str(), RTLD_LAZY | RTLD_LOCAL);
+    const auto open =
+        library ? reinterpret_cast<OpenDesktopFunction>(::dlsym(library, kOpenDesktopSymbol))
+                : nullptr;
+    if (!open) {
+      const char* error = ::dlerror();
+      if (!loadErrors.empty()) loadErrors += texts.reasonSeparator;
+      loadErrors += error ? error : kOpenDesktopSymbol;
+      continue;
+    }
+    DesktopBackend desktop;
+    open(platform, bundle.c_str(), &desktop);
+    if (desktop.session != DesktopSession::none) return desktop;
+    for (UnusableDisplay& found : desktop.unusable) {
+      std::erase_if(unusable, [&](const UnusableDisplay& u) { return u.kind == found.kind; });
+      unusable.push_back(std::move(found));
+    }
+  }
+  if (unusable.empty()) {
+    tellUser(fillIn(texts.desktopNotLoaded, {loadErrors}));
+    return std::nullopt;
+  }
+  // Wayland first, as the modules try it.
+  std::stable_partition(unusable.begin(), unusable.end(),
+                        [](const UnusableDisplay& u) { return u.kind == DesktopSession::wayland; });
+  std::string reasons;
+  for (const UnusableDisplay& display : unusable) {
+    if (!reasons.empty()) reasons += texts.reasonSeparator;
+    reasons += describe(display, texts);
+  }
+  tellUser(fillIn(texts.displaysUnusable, {reasons}));
+  return std::nullopt;
+}
+
+void writeDesktopClipboard(const DesktopBackend& desktop, std::string_view text,
+                           const PlatformTexts& texts) {
   const auto command =
       desktop.session == DesktopSession::x11 ? x11ClipboardCommand() : waylandClipboardCommand();
-  std::string why;
+  HelperFailure why{};
   if (spawnClipboardHelper(command, text, &why)) return;
   if (desktop.keepOnToolkitClipboard(text)) return;
-  tellUser("the diagnostics report could not be left on the clipboard (" + why +
-           ", and no clipboard manager keeps it after this program ends)");
+  tellUser(fillIn(texts.clipboardLost, {describe(why, command.front(), texts)}));
 }

@@ -9,7 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
+#include <optional>
 #include <thread>
 
 extern char** environ;
@@ -44,19 +44,20 @@ bool writeAllIgnoringPipe(int fd, std::string_view bytes) {
   return ok;
 }
 
-// Empty when the helper's foreground part exited 0, else what went wrong.
-std::string awaitExit(pid_t pid) {
+// Nothing when the helper's foreground part exited 0, else what went wrong.
+std::optional<HelperFailure> awaitExit(pid_t pid) {
+  using Kind = HelperFailure::Kind;
   const auto deadline = std::chrono::steady_clock::now() + kHelperStartBudget;
   for (;;) {
     int status = 0;
     const pid_t done = ::waitpid(pid, &status, WNOHANG);
     if (done == pid) {
-      if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
-      return WIFEXITED(status) ? "it failed with status " + std::to_string(WEXITSTATUS(status))
-                               : std::string("it was killed");
+      if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return std::nullopt;
+      if (WIFEXITED(status)) return HelperFailure{Kind::failed, WEXITSTATUS(status)};
+      return HelperFailure{Kind::killed};
     }
-    if (done < 0 && errno != EINTR) return "it could not be waited for";
-    if (std::chrono::steady_clock::now() >= deadline) return "it did not answer in time";
+    if (done < 0 && errno != EINTR) return HelperFailure{Kind::unwaitable};
+    if (std::chrono::steady_clock::now() >= deadline) return HelperFailure{Kind::noAnswer};
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
 }
@@ -72,13 +73,14 @@ std::vector<std::string> waylandClipboardCommand() {
 }
 
 bool spawnClipboardHelper(const std::vector<std::string>& command, std::string_view text,
-                          std::string* why) {
-  const auto fail = [&](std::string reason) {
-    if (why) *why = command.front() + ": " + std::move(reason);
+                          HelperFailure* why) {
+  using Kind = HelperFailure::Kind;
+  const auto fail = [why](HelperFailure failure) {
+    if (why) *why = failure;
     return false;
   };
   int input[2];
-  if (::pipe2(input, O_CLOEXEC) != 0) return fail(std::strerror(errno));
+  if (::pipe2(input, O_CLOEXEC) != 0) return fail({Kind::systemError, errno});
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -108,11 +110,12 @@ bool spawnClipboardHelper(const std::vector<std::string>& command, std::string_v
   ::close(input[0]);
   if (spawned != 0) {
     ::close(input[1]);
-    return fail(spawned == ENOENT ? "not found on PATH" : std::strerror(spawned));
+    return fail(spawned == ENOENT ? HelperFailure{Kind::notFound}
+                                  : HelperFailure{Kind::systemError, spawned});
   }
   const bool written = writeAllIgnoringPipe(input[1], text);
   ::close(input[1]);
-  if (std::string exited = awaitExit(pid); !exited.empty()) return fail(std::move(exited));
-  if (!written) return fail("it did not take the whole text");
+  if (const auto exited = awaitExit(pid)) return fail(*exited);
+  if (!written) return fail({Kind::tookPart});
   return true;
 }

@@ -9,10 +9,16 @@
 // owning the selection after we exit. It is spawned without a shell, gets
 // the text on its standard input, and is detached from our session, our
 // terminal, our standard streams and our working directory.
+struct HelperFailure {
+  enum class Kind { notFound, systemError, failed, killed, unwaitable, noAnswer, tookPart };
+  Kind kind;
+  int code = 0;  // the errno of systemError, the exit status of failed
+};
+
 // Returns true when the helper took the text (its foreground part exited 0);
 // otherwise, when asked, says why not.
 bool spawnClipboardHelper(const std::vector<std::string>& command, std::string_view text,
-                          std::string* why = nullptr);
+                          HelperFailure* why = nullptr);
 
 std::vector<std::string> x11ClipboardCommand();
 std::vector<std::string> waylandClipboardCommand();

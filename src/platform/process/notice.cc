@@ -12,3 +12,14 @@ void tellUser(std::string_view line) {
   // A closed or full standard error loses the line, nothing more.
   [[maybe_unused]] const auto written = ::write(STDERR_FILENO, text.data(), text.size());
 }
+
+std::string fillIn(std::string_view text, std::initializer_list<std::string_view> values) {
+  std::string out;
+  for (const std::string_view value : values) {
+    const auto at = text.find("{}");
+    if (at == std::string_view::npos) break;
+    out.append(text.substr(0, at)).append(value);
+    text.remove_prefix(at + 2);
+  }
+  return out.append(text);
+}

@@ -38,7 +38,7 @@ std::optional<char> readByte(int fd) {
   }
 }
 
-std::string render(const DialogContents& contents, int outFd) {
+std::string render(const DialogContents& contents, const PlatformTexts& texts, int outFd) {
   const bool tty = ::isatty(outFd);
   std::size_t width = 0;
   if (winsize size{}; tty && ::ioctl(outFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
@@ -53,8 +53,9 @@ std::string render(const DialogContents& contents, int outFd) {
   } else {
     screen += body + "\n";
   }
-  screen += "\n  " + bold + "[Enter/1] " + terminalSafe(contents.firstButton) + plain +
-            "    [Esc/2] " + terminalSafe(contents.secondButton) + "\n";
+  screen += "\n  " + bold + std::string(texts.firstKey) + terminalSafe(contents.firstButton) +
+            plain + "    " + std::string(texts.secondKey) + terminalSafe(contents.secondButton) +
+            "\n";
   return screen;
 }
 
@@ -155,8 +156,9 @@ DialogChoice readLine(int inFd) {
 
 }  // namespace
 
-DialogChoice runTerminalDialog(const DialogContents& contents, int inFd, int outFd) {
-  const std::string screen = render(contents, outFd);
+DialogChoice runTerminalDialog(const DialogContents& contents, const PlatformTexts& texts, int inFd,
+                               int outFd) {
+  const std::string screen = render(contents, texts, outFd);
   if (!::isatty(inFd)) {
     writeAll(outFd, screen);
     return readLine(inFd);
@@ -166,16 +168,14 @@ DialogChoice runTerminalDialog(const DialogContents& contents, int inFd, int out
   return choice;
 }
 
-void writeTerminalClipboard(std::string_view text) {
+void writeTerminalClipboard(std::string_view text, const PlatformTexts& texts) {
   const int tty = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (tty < 0) {
-    tellUser(
-        "the diagnostics report could not be left on the clipboard (no terminal to hand it "
-        "to)");
+    tellUser(texts.noTerminalForClipboard);
     return;
   }
   // The terminal decides whether a program may set its clipboard, and says
   // nothing either way; so say what was done.
-  writeAll(tty, "\x1b]52;c;" + base64(text) + "\x07" + std::string(kHandedToTerminal));
+  writeAll(tty, "\x1b]52;c;" + base64(text) + "\x07" + std::string(texts.handedToTerminal) + "\n");
   ::close(tty);
 }

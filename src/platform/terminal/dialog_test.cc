@@ -8,10 +8,13 @@
 
 #include <thread>
 
+#include "presentation/catalogue.h"
+
 namespace {
 
 const DialogContents kContents{"Velmarine Local", "Formats: \x1b[31mred\x1b[0m.",
                                "Copy diagnostics", "Close"};
+const PlatformTexts& kTexts = catalogue(false).platform;
 
 struct Outcome {
   DialogChoice choice;
@@ -33,7 +36,7 @@ Outcome overPipes(const std::string& input) {
   EXPECT_EQ(::pipe(out), 0);
   EXPECT_EQ(::write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
   ::close(in[1]);
-  const DialogChoice choice = runTerminalDialog(kContents, in[0], out[1]);
+  const DialogChoice choice = runTerminalDialog(kContents, kTexts, in[0], out[1]);
   ::close(out[1]);
   Outcome outcome{choice, drain(out[0])};
   ::close(in[0]);
@@ -58,7 +61,7 @@ DialogChoice overTerminal(const std::string& keys) {
     }
     if (keys.empty()) ::close(master), master = -1;
   });
-  const DialogChoice choice = runTerminalDialog(kContents, slave, sink);
+  const DialogChoice choice = runTerminalDialog(kContents, kTexts, slave, sink);
   typist.join();
   ::close(slave);
   if (master >= 0) ::close(master);
@@ -122,7 +125,7 @@ TEST(TerminalDialog, ArrowKeysAreNotEscape) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ::write(master, "1", 1);
   });
-  EXPECT_EQ(runTerminalDialog(kContents, slave, sink), DialogChoice::firstButton);
+  EXPECT_EQ(runTerminalDialog(kContents, kTexts, slave, sink), DialogChoice::firstButton);
   later.join();
   ::close(master), ::close(slave), ::close(sink);
 }

@@ -22,16 +22,20 @@ QString qs(std::string_view text) {
 }
 
 // Qt keeps references to argc and argv for the application's lifetime. The
-// X11 resource name is the desktop file's identifier, so that docks and
-// switchers which match windows by WM_CLASS find the desktop entry.
+// program's name and the X11 resource name are the desktop file's
+// identifier, so that docks and switchers which match windows by WM_CLASS
+// find the desktop entry.
 int argc = 5;
-char argv0[] = "velmarine-local";
+char identifier[ProductBrand::hostIdentifier.size() + 1] = {};
 char nameFlag[] = "-name";
-char resourceName[ProductBrand::hostIdentifier.size() + 1] = {};
 char platformFlag[] = "-platform";
 char xcbName[] = "xcb";
 char waylandName[] = "wayland";
-char* argv[] = {argv0, nameFlag, resourceName, platformFlag, xcbName, nullptr};
+char* argv[] = {identifier, nameFlag, identifier, platformFlag, xcbName, nullptr};
+
+// The toolkit's own debug output and warnings are not for the user's
+// terminal; the program's own lines go through tellUser.
+void dropToolkitMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 // The bundle's icon, every size, from activation on.
 const QIcon* applicationIcon = nullptr;
@@ -39,7 +43,8 @@ const QIcon* applicationIcon = nullptr;
 }  // namespace
 
 void activateDesktopApplication(DesktopSession session, const std::filesystem::path& bundle) {
-  ProductBrand::hostIdentifier.copy(resourceName, sizeof resourceName - 1);
+  ProductBrand::hostIdentifier.copy(identifier, sizeof identifier - 1);
+  qInstallMessageHandler(dropToolkitMessage);
   argv[4] = session == DesktopSession::wayland ? waylandName : xcbName;
   // The name screen readers and switchers announce; the desktop file (and so
   // the Wayland app id and the icon lookup) keeps the identifier.

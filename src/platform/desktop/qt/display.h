@@ -1,9 +1,9 @@
 #pragma once
 
-#include <string>
+#include <vector>
 
 #include "platform/desktop/module.h"
 
 // Which kind of display this process can really use, Wayland first; when
-// none, why (each named display and what is wrong with it).
-DesktopSession reachableDisplay(std::string& why);
+// none, each named display and what is wrong with it.
+DesktopSession reachableDisplay(std::vector<UnusableDisplay>& unusable);
