@@ -218,3 +218,17 @@ TEST(DesktopProgram, TheLayoutFollowsTheDesktopScale) {
   EXPECT_NEAR(width2, 2 * width, width / 10) << width << "x" << height;
   EXPECT_NEAR(height2, 2 * height, height / 5) << width2 << "x" << height2;
 }
+
+// The toolkit's own warnings are not the user's business: a session without
+// XDG_RUNTIME_DIR (which the toolkit warns about) leaves the terminal blank.
+TEST(DesktopProgram, NothingButTheDialogReachesTheTerminal) {
+  auto environment = desktopEnvironment();
+  std::erase_if(environment,
+                [](const std::string& entry) { return entry.starts_with("XDG_RUNTIME_DIR="); });
+  PtyChild program(STATUS_CHECK_EXECUTABLE, environment);
+  const std::string window = waitForDialog();
+  ASSERT_FALSE(window.empty()) << program.screen();
+  pressKey(window, "Escape");
+  ASSERT_EQ(program.finish(seconds(10)), 0);
+  EXPECT_EQ(program.screen(), "");
+}
