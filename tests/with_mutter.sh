@@ -22,6 +22,9 @@ if [[ $(id -u) -eq 0 ]]; then
 fi
 cleanup() { rm -rf "$session"; }
 trap cleanup EXIT
+# The bus and the services it starts log to a file of their own and do not
+# hold the caller's output open; the command gets it as descriptors 3 and 4.
 "${as_user[@]}" env -i PATH="$PATH" HOME="$session" XDG_RUNTIME_DIR="$session" \
   LANG=C.UTF-8 SESSION="$session" HERE="$here" \
-  dbus-run-session -- bash "$here/support/mutter_session.sh" "$@"
+  dbus-run-session -- bash "$here/support/mutter_session.sh" "$@" \
+  3>&1 4>&2 >"$session/bus.log" 2>&1

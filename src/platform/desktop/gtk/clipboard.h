@@ -3,6 +3,9 @@
 #include <string_view>
 
 // Where no helper could take the text: puts it on the toolkit's clipboard
-// and serves it until the compositor has copied it for after our exit, as
-// mutter does for text (a few seconds at most). True when it has.
+// and serves it until a reader (mutter copies text from every new owner,
+// to keep it past the owner's exit) has had all of it, a few seconds at
+// most. True when one has. Mutter takes a selection only from the client
+// with the keyboard focus, which the closed dialog no longer has: there the
+// compositor refuses it at once.
 bool keepOnGtkClipboard(std::string_view text);

@@ -1,0 +1,223 @@
+// The built program in a real headless GNOME Wayland session (mutter with
+// Xwayland on a private session bus), which the test command starts; keys
+// come through mutter's remote-desktop interface, where windows go and which
+// has the focus from mutter's own log, and the clipboard is read back after
+// the program has exited, by a Wayland client and by an X client.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <thread>
+
+#include "platform/json/value.h"
+#include "platform/process/clipboard_helper.h"
+#include "support/brand_service.h"
+#include "support/child_process.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+std::string variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// A GNOME Wayland session; withX: one that also names its Xwayland, as
+// GNOME's does.
+std::vector<std::string> sessionEnvironment(bool withX) {
+  auto environment = baseEnvironment();
+  for (const char* name : {"WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS"}) {
+    environment.push_back(std::string(name) + "=" + variable(name));
+  }
+  environment.push_back("XDG_CURRENT_DESKTOP=GNOME");
+  if (withX) environment.push_back("DISPLAY=" + variable("DISPLAY"));
+  return environment;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Mutter's log from the point a case starts.
+struct CompositorLog {
+  std::size_t start = readFile(variable("MUTTER_LOG")).size();
+  std::string since() const {
+    const std::string all = readFile(variable("MUTTER_LOG"));
+    return all.size() > start ? all.substr(start) : "";
+  }
+  // The first line matching, within a few seconds; its first group.
+  std::string waitFor(const std::string& pattern) const {
+    const std::regex line(pattern);
+    const auto deadline = std::chrono::steady_clock::now() + seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::smatch found;
+      const std::string text = since();
+      if (std::regex_search(text, found, line)) return found[1];
+      std::this_thread::sleep_for(milliseconds(20));
+    }
+    return "";
+  }
+};
+
+// Mutter names native Wayland windows W1, W2 ... and X11 ones by their X id.
+std::string centredWaylandWindow(const CompositorLog& log) {
+  return log.waitFor(R"(Centered window (W\d+) on monitor)");
+}
+bool focused(const CompositorLog& log, const std::string& window) {
+  return !window.empty() && !log.waitFor(R"(Focus --> ()" + window + R"()\n)").empty();
+}
+
+// The shared libraries a running copy of the program has loaded.
+std::string loadedLibraries(const std::string& executable) {
+  const auto deadline = std::chrono::steady_clock::now() + seconds(5);
+  while (std::chrono::steady_clock::now() < deadline) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+      std::error_code error;
+      if (std::filesystem::read_symlink(entry.path() / "exe", error) == executable) {
+        return readFile(entry.path() / "maps");
+      }
+    }
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  return "";
+}
+
+void press(const char* key) { std::ofstream(variable("MUTTER_KEYS")) << key << "\n"; }
+
+std::string waylandClipboard() { return runCommand({"wl-paste", "--no-newline"}).output; }
+std::string xClipboard() {
+  return runCommand({"xclip", "-o", "-selection", "clipboard", "-target", "UTF8_STRING"}).output;
+}
+
+void setClipboard(std::string_view text) { ASSERT_TRUE(spawnClipboardHelper({"wl-copy"}, text)); }
+
+// Mutter lets X clients read the clipboard only while an X window has the
+// focus; this one takes it back when the dialog closes.
+struct XWindow {
+  CompositorLog log;
+  PtyChild child{"xmessage", sessionEnvironment(true), 80, {"-name", "x-client", "X client"}};
+  XWindow() { log.waitFor(R"(Focus --> (0x[0-9a-f]+))"); }
+};
+
+// The X client's view of the clipboard once it has the focus back.
+std::string xClipboardOnceFocused(const std::string& expected) {
+  std::string x;
+  for (int tries = 0; tries < 50 && (x = xClipboard()) != expected; ++tries) {
+    std::this_thread::sleep_for(milliseconds(40));
+  }
+  return x;
+}
+
+}  // namespace
+
+TEST(GnomeProgram, TheDialogIsGnomesAlertInANativeCentredFocusedWindow) {
+  for (const bool withX : {false, true}) {
+    const CompositorLog log;
+    PtyChild program(STATUS_CHECK_EXECUTABLE, sessionEnvironment(withX));
+    const std::string window = centredWaylandWindow(log);
+    ASSERT_FALSE(window.empty()) << withX << ": a native window, centred\n" << log.since();
+    EXPECT_TRUE(focused(log, window)) << withX << log.since();
+    const std::string libraries = loadedLibraries(STATUS_CHECK_EXECUTABLE);
+    EXPECT_NE(libraries.find("libadwaita-1.so"), std::string::npos) << withX;
+    EXPECT_EQ(libraries.find("libQt6"), std::string::npos) << withX << ": Qt is never loaded";
+    EXPECT_EQ(libraries.find("libEGL"), std::string::npos) << withX << ": no GL for one alert";
+    EXPECT_EQ(log.since().find("Showing window 0x"), std::string::npos)
+        << withX << ": no X11 window";
+    press("Escape");
+    EXPECT_EQ(program.finish(seconds(10)), 0) << withX << program.screen();
+    EXPECT_EQ(program.screen(), "") << withX << ": nothing on standard error";
+  }
+}
+
+TEST(GnomeProgram, EnterCopiesForWaylandAndXClientsEscapeKeeps) {
+  const XWindow xClient;
+  const struct {
+    const char* row;
+    bool serviceUp;
+    const char* key;
+    const char* reachable;  // the copied report's "serviceReachable", or nullptr: not copied
+  } cases[] = {
+      {"Enter, service up", true, "Return", "true"},
+      {"Escape", true, "Escape", nullptr},
+      {"Enter, service down", false, "Return", "false"},
+  };
+  for (const auto& c : cases) {
+    auto service = c.serviceUp ? serviceOnBrandPort(respondWith(200, kProgramHealth)) : nullptr;
+    setClipboard("kept from before");
+    const CompositorLog log;
+    PtyChild program(STATUS_CHECK_EXECUTABLE, sessionEnvironment(true));
+    ASSERT_TRUE(focused(log, centredWaylandWindow(log))) << c.row << log.since();
+    press(c.key);
+    ASSERT_EQ(program.finish(seconds(10)), 0) << c.row << program.screen();
+    EXPECT_EQ(program.screen(), "") << c.row << ": nothing on standard error";
+    const std::string wayland = waylandClipboard();
+    EXPECT_EQ(xClipboardOnceFocused(wayland), wayland)
+        << c.row << ": X and Wayland clients paste the same";
+    if (c.reachable) {
+      const JsonValue report = JsonValue::parse(wayland, nullptr, false);
+      ASSERT_TRUE(report.is_object()) << c.row << ": " << wayland;
+      EXPECT_EQ(report["serviceReachable"].dump(), c.reachable) << c.row;
+      if (c.serviceUp) {
+        EXPECT_EQ(report["serviceVersion"], "3.1.0") << c.row;
+      }
+    } else {
+      EXPECT_EQ(wayland, "kept from before") << c.row;
+    }
+  }
+}
+
+// Without wl-copy the report goes to the toolkit's clipboard. Mutter takes a
+// selection only from the client with the keyboard focus, which the closed
+// dialog no longer has, so the program says so, in the words the Qt dialog
+// uses, and the clipboard keeps what it held.
+TEST(GnomeProgram, WithoutTheHelperTheToolkitsClipboardAndOneLine) {
+  setClipboard("kept from before");
+  auto environment = sessionEnvironment(false);
+  for (std::string& entry : environment) {
+    if (entry.starts_with("PATH=")) entry = "PATH=/nonexistent";
+  }
+  const CompositorLog log;
+  PtyChild program(STATUS_CHECK_EXECUTABLE, environment);
+  ASSERT_TRUE(focused(log, centredWaylandWindow(log))) << log.since();
+  press("Return");
+  ASSERT_EQ(program.finish(seconds(10)), 0) << program.screen();
+  EXPECT_EQ(program.screen(),
+            "Velmarine Local: the diagnostics report could not be left on the clipboard (wl-copy: "
+            "not found on PATH, and no clipboard manager keeps it after this program ends)\r\n");
+  EXPECT_EQ(waylandClipboard(), "kept from before");
+}
+
+// A bundle without the GTK module still shows its dialog, through Qt.
+TEST(GnomeProgram, WithoutTheGtkModuleTheQtDialogServes) {
+  const std::filesystem::path copy =
+      std::filesystem::temp_directory_path() / ("status-bundle-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(copy);
+  const auto bundle = copy / std::filesystem::path(STATUS_CHECK_BUNDLE).filename();
+  std::filesystem::create_directories(copy);
+  std::filesystem::copy(STATUS_CHECK_BUNDLE, bundle, std::filesystem::copy_options::recursive);
+  std::filesystem::remove(bundle / "Contents" / "PlugIns" / "libstatus-desktop-gtk.so");
+  const auto executable =
+      bundle / std::filesystem::relative(STATUS_CHECK_EXECUTABLE, STATUS_CHECK_BUNDLE);
+  setClipboard("kept from before");
+  {
+    const CompositorLog log;
+    PtyChild program(executable, sessionEnvironment(true));
+    EXPECT_FALSE(log.waitFor(R"(Focus --> (W\d+))").empty()) << log.since();
+    const std::string libraries = loadedLibraries(executable);
+    EXPECT_NE(libraries.find("libQt6Widgets"), std::string::npos);
+    EXPECT_EQ(libraries.find("libgtk-4"), std::string::npos);
+    press("Return");
+    EXPECT_EQ(program.finish(seconds(10)), 0) << program.screen();
+    EXPECT_EQ(program.screen(), "") << "nothing on standard error";
+  }
+  const JsonValue report = JsonValue::parse(waylandClipboard(), nullptr, false);
+  EXPECT_EQ(report.is_object() ? report["serviceReachable"].dump() : "", "false");
+  std::filesystem::remove_all(copy);
+}

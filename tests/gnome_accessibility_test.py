@@ -1,0 +1,125 @@
+#!/usr/bin/python3
+"""The GNOME dialog as a screen reader meets it, through the real AT-SPI bus.
+
+Run inside a headless GNOME session (see with_mutter.sh), with the service
+down. Usage: gnome_accessibility_test.py PROGRAM [UI_LOCALE]; with "ru" the
+Russian brand's texts are expected.
+"""
+import json
+import os
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+program = sys.argv[1]
+russian = len(sys.argv) > 2 and sys.argv[2] == "ru"
+body_start, body_part, copy_title, close_title = (
+    ("Версия ", "не отвечает", "Скопировать диагностику", "Закрыть") if russian else
+    ("Version ", "not responding", "Copy diagnostics", "Close"))
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAIL:", what)
+
+
+def walk(node):
+    yield node
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is not None:
+            yield from walk(child)
+
+
+def find_application(name, seconds=20):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        desktop = pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            app = desktop.getChildAtIndex(i)
+            if app is not None and app.name == name:
+                # Ready once the compositor has given it the focus.
+                for node in walk(app):
+                    if node.getState().contains(pyatspi.STATE_FOCUSED):
+                        return app
+        time.sleep(0.05)
+    return None
+
+
+def paste():
+    return subprocess.run(["wl-paste", "--no-newline"], capture_output=True, timeout=10).stdout
+
+
+subprocess.run(["wl-copy"], input=b"kept from before", check=True)
+environment = {name: os.environ[name] for name in
+               ("PATH", "WAYLAND_DISPLAY", "DISPLAY", "XDG_RUNTIME_DIR",
+                "DBUS_SESSION_BUS_ADDRESS", "XDG_CURRENT_DESKTOP")}
+environment.update(HOME="/tmp", LANG="C.UTF-8")
+for name in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"):
+    if name in os.environ:
+        environment[name] = os.environ[name]
+child = subprocess.Popen([program], stdin=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                         env=environment)
+try:
+    app = find_application("Velmarine Local")
+    check(app is not None, "an application named Velmarine Local on the bus")
+    if app is None:
+        sys.exit(1)
+    nodes = list(walk(app))
+    windows = [n for n in nodes if n.getRole() in (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG)]
+    check(len(windows) == 1 and windows[0].getRole() == pyatspi.ROLE_ALERT,
+          "one alert: %s" % [(n.getRoleName(), n.name) for n in windows])
+    check(windows and windows[0].name == "Velmarine Local", "the alert's name")
+
+    # Reading order: the heading, the body, then each visible button once,
+    # in the order they are shown (GNOME's: Close, then Copy).
+    readable = [n for n in nodes if n.getRole() in (pyatspi.ROLE_LABEL, pyatspi.ROLE_PUSH_BUTTON)]
+    texts = []
+    for n in readable:
+        if n.getRole() == pyatspi.ROLE_LABEL:
+            text = n.queryText().getText(0, -1) if n.name == "" else n.name
+            if text:
+                texts.append(("label", text))
+        else:
+            texts.append(("button", n.name))
+    kinds = [kind for kind, _ in texts]
+    check(kinds == ["label", "label", "button", "button"], "reading order: %s" % texts)
+    check(texts and texts[0][1] == "Velmarine Local", "the heading first: %s" % texts)
+    check(len(texts) > 1 and texts[1][1].startswith(body_start) and body_part in texts[1][1],
+          "the body second: %s" % texts)
+    check([t for k, t in texts if k == "button"] == [close_title, copy_title],
+          "the buttons last, each once by its own name: %s" % texts)
+
+    focused = [n for n in nodes if n.getState().contains(pyatspi.STATE_FOCUSED)]
+    check(len(focused) == 1, "exactly one focused object: %s"
+          % [(n.getRoleName(), n.name) for n in focused])
+    check(focused and focused[0].getRole() == pyatspi.ROLE_PUSH_BUTTON
+          and focused[0].name == copy_title, "the focused object is Copy")
+
+    # Activate Copy as a screen reader's user does, and read the clipboard back.
+    copy = [n for n in nodes if n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == copy_title]
+    action = copy[0].queryAction() if copy else None
+    names = [action.getName(i) for i in range(action.nActions)] if action else []
+    check(names, "Copy offers an action: %s" % names)
+    if action and names:
+        action.doAction(0)
+    check(child.wait(timeout=10) == 0, "the program ends with status 0")
+    check(child.stderr.read() == b"", "nothing on standard error")
+    pasted = paste()
+    try:
+        report = json.loads(pasted)
+        check(report.get("serviceReachable") is False, "the report is on the clipboard")
+    except ValueError:
+        check(False, "the clipboard holds the report: %r" % pasted[:200])
+finally:
+    if child.poll() is None:
+        child.kill()
+        child.wait()
+
+print("gnome accessibility: %d failed" % len(failures) if failures
+      else "gnome accessibility: all checks passed")
+sys.exit(1 if failures else 0)
