@@ -41,6 +41,10 @@ if ldd "$installed" | grep -E -i "libcurl|libssl|libcrypto|gnutls"; then
   fail "the installed program loads a TLS or curl library"
 fi
 
+if ldd "$installed" | grep -E "libgtk|libadwaita|libQt"; then
+  fail "the installed program links a desktop toolkit, which only its modules should load"
+fi
+
 echo "-- the installed program, through its link, in a terminal"
 out=$(printf '2\n' | env -i PATH="$PATH" "$prefix/bin/$package")
 grep -q "Version 1.0.0 is installed" <<<"$out" || fail "version from the installed Info.plist: $out"
@@ -94,6 +98,14 @@ installed_exec=$(sed -n 's/^Exec=//p' "/usr/share/applications/$id.desktop")
 dpkg-query -W -f='${Depends}\n' "$package" | tr ',' '\n' | sed 's/^ *//' >"$work/depends"
 for needed in qt6-wayland xclip wl-clipboard; do
   grep -qx "$needed" "$work/depends" || fail "package does not depend on $needed: $(cat "$work/depends")"
+done
+# GNOME's alert, with the Qt dialog for every other session.
+for needed in libgtk-4-1 libadwaita-1-0 libqt6widgets6; do
+  grep -q "^$needed\b" "$work/depends" || fail "package does not depend on $needed: $(cat "$work/depends")"
+done
+for module in qt gtk; do
+  dpkg -L "$package" | grep -q "/Contents/PlugIns/libstatus-desktop-$module.so$" ||
+    fail "the $module desktop module is not in the package"
 done
 dpkg -L "$package" | grep -qx "/usr/share/icons/hicolor/scalable/apps/$id.svg" || fail "icon"
 out=$(printf '2\n' | env -i PATH="$PATH" "/usr/bin/$package")

@@ -173,6 +173,34 @@ TEST(GnomeProgram, EnterCopiesForWaylandAndXClientsEscapeKeeps) {
   }
 }
 
+// A launcher's token reaches the compositor once, with the dialog's surface,
+// and the dialog has the focus; GTK mints no token of its own. The Wayland
+// library's own trace shows the requests.
+TEST(GnomeProgram, TheLaunchersTokenActivatesTheDialogOnce) {
+  const XWindow xClient;
+  const CommandResult token = runCommand({ACTIVATION_TOKEN_TOOL, "com.velmarine.local"});
+  ASSERT_EQ(token.status, 0);
+  const std::string launcherToken = token.output.substr(0, token.output.find('\n'));
+  auto environment = sessionEnvironment(true);
+  environment.push_back("XDG_ACTIVATION_TOKEN=" + launcherToken);
+  environment.push_back("WAYLAND_DEBUG=client");
+  const CompositorLog log;
+  PtyChild program(STATUS_CHECK_EXECUTABLE, environment);
+  EXPECT_TRUE(focused(log, centredWaylandWindow(log))) << log.since();
+  EXPECT_TRUE(program.waitFor(".activate(\"" + launcherToken + "\", wl_surface@", seconds(5)))
+      << program.screen();
+  press("Escape");
+  ASSERT_EQ(program.finish(seconds(10)), 0);
+  const std::string& trace = program.screen();
+  std::size_t uses = 0;
+  for (auto at = trace.find(launcherToken); at != std::string::npos;
+       at = trace.find(launcherToken, at + 1)) {
+    ++uses;
+  }
+  EXPECT_EQ(uses, 1u) << "used once";
+  EXPECT_EQ(trace.find("get_activation_token"), std::string::npos) << "no token of its own";
+}
+
 // Without wl-copy the report goes to the toolkit's clipboard. Mutter takes a
 // selection only from the client with the keyboard focus, which the closed
 // dialog no longer has, so the program says so, in the words the Qt dialog

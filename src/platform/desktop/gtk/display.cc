@@ -1,6 +1,7 @@
 #include "platform/desktop/gtk/display.h"
 
 #include <adwaita.h>
+#include <gdk/wayland/gdkwayland.h>
 
 #include <cstdlib>
 #include <optional>
@@ -50,10 +51,6 @@ DesktopSession openGtkDisplay(std::vector<UnusableDisplay>& unusable) {
   // The portal's settings would be read synchronously before the first
   // frame; GSettings still give the colour scheme.
   ::setenv("ADW_DISABLE_PORTAL", "1", 1);
-  // GTK 4.8 takes a launcher's token only as a startup id; it is used once,
-  // by the first window, and inherited by nobody.
-  const auto token = variable("XDG_ACTIVATION_TOKEN");
-  if (token) ::setenv("DESKTOP_STARTUP_ID", token->c_str(), 1);
   // The Wayland app id is the desktop file's identifier, so the shell shows
   // the product's icon and name; the dialog renames the program for screen
   // readers once its window is out.
@@ -62,12 +59,16 @@ DesktopSession openGtkDisplay(std::vector<UnusableDisplay>& unusable) {
   // On X11 mutter frames the Qt window itself, and GTK would load GL there.
   gdk_set_allowed_backends("wayland");
   if (!gtk_init_check()) {
-    ::unsetenv("DESKTOP_STARTUP_ID");
     unusable.push_back({DesktopSession::wayland, name, DisplayProblem::refused});
     return DesktopSession::none;
   }
-  ::unsetenv("DESKTOP_STARTUP_ID");
-  if (token) ::unsetenv("XDG_ACTIVATION_TOKEN");
+  // GTK 4.8 reads no XDG_ACTIVATION_TOKEN and would mint a token of its own:
+  // the launcher's is the display's startup id instead, which the first
+  // window to take the focus uses up. No helper inherits it.
+  if (const auto token = variable("XDG_ACTIVATION_TOKEN")) {
+    gdk_wayland_display_set_startup_notification_id(gdk_display_get_default(), token->c_str());
+  }
+  ::unsetenv("XDG_ACTIVATION_TOKEN");
   // The library's styles and settings without an application object: no
   // bus name to claim on the way to the first frame.
   adw_init();

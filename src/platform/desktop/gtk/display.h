@@ -6,6 +6,6 @@
 
 // Opens GTK on the session's Wayland display, set up to show one alert fast
 // and quietly: the cairo renderer unless the user chose one, no wait on the
-// settings portal, the launcher's activation token handed over, nothing of
+// settings portal, the launcher's activation token handed to GTK, nothing of
 // GLib's logging on standard error. Wayland or, with unusable filled, none.
 DesktopSession openGtkDisplay(std::vector<UnusableDisplay>& unusable);
