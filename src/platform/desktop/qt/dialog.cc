@@ -10,10 +10,12 @@
 #include <QStyle>
 #include <QTimer>
 #include <QWindow>
+#include <QtMath>
 #include <functional>
 #include <string>
 
 #include "brand/product_brand.h"
+#include "platform/desktop/qt/startup.h"
 
 namespace {
 
@@ -37,8 +39,14 @@ char* argv[] = {identifier, nameFlag, identifier, platformFlag, xcbName, nullptr
 // terminal; the program's own lines go through tellUser.
 void dropToolkitMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
 
-// The bundle's icon, every size, from activation on.
-const QIcon* applicationIcon = nullptr;
+// The bundle whose icon the dialog shows, from activation on.
+const std::filesystem::path* applicationBundle = nullptr;
+
+// The side, in device pixels, of the icon a message box shows.
+int shownIconPixels(const QWidget* box) {
+  const int side = QApplication::style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, box);
+  return qCeil(side * (box ? box->devicePixelRatio() : qApp->devicePixelRatio()));
+}
 
 }  // namespace
 
@@ -53,18 +61,8 @@ void activateDesktopApplication(DesktopSession session, const std::filesystem::p
   QApplication::setDesktopFileName(qs(ProductBrand::hostIdentifier));
   // Lives until the process ends, like everything of the run.
   new QApplication(argc, argv);
-  applicationIcon = new QIcon(bundleIcon(bundle));
-}
-
-QIcon bundleIcon(const std::filesystem::path& bundle) {
-  // Every size the bundle has, each decoded only when a size is asked for; a
-  // theme lookup here would cost more than the rest of the start-up.
-  QIcon icon;
-  const std::filesystem::path dir = bundle / "Contents" / "Resources" / "icons";
-  for (const int size : kBundleIconSizes) {
-    icon.addFile(QString::fromStdString(dir / (std::to_string(size) + ".png")), QSize(size, size));
-  }
-  return icon;
+  applicationBundle = new std::filesystem::path(bundle);
+  startToolkitWarmUp(bundle, shownIconPixels(nullptr));
 }
 
 StatusBoxButtons configureStatusBox(QMessageBox& box, const DialogContents& contents,
@@ -111,13 +109,15 @@ StatusBoxButtons configureStatusBox(QMessageBox& box, const DialogContents& cont
 namespace {
 
 // Raises, activates and focuses the dialog once its first exposure has been
-// painted, which is when the window is really mapped.
+// painted, which is when the window is really mapped; then gives the window
+// its icons, which no one sees before.
 void bringToFrontOnceExposed(QMessageBox& box, QAbstractButton* focus) {
   const auto bringToFront = [&box, focus] {
     QTimer::singleShot(0, &box, [&box, focus] {
       box.raise();
       box.activateWindow();
       focus->setFocus(Qt::ActiveWindowFocusReason);
+      if (applicationBundle) QApplication::setWindowIcon(bundleIcon(*applicationBundle));
     });
   };
   struct OnFirstExposure : QObject {
@@ -145,17 +145,20 @@ void bringToFrontOnceExposed(QMessageBox& box, QAbstractButton* focus) {
 
 DialogChoice runDesktopDialog(const DialogContents& contents) {
   QMessageBox box;
-  const QIcon icon = applicationIcon ? *applicationIcon : QIcon();
+  // Only the size the box shows is decoded before the window is mapped,
+  // mostly while the probe ran.
+  const int pixels = shownIconPixels(&box);
+  QImage shown = shownIconImage(pixels);
+  if (shown.isNull() && applicationBundle) shown = bundleIconImage(*applicationBundle, pixels);
+  QIcon icon;
+  if (!shown.isNull()) icon.addPixmap(QPixmap::fromImage(shown));
   const StatusBoxButtons buttons = configureStatusBox(box, contents, icon);
   box.show();
-  // The window icons go to the window once the server has taken the map
-  // request: decoding every size first would only delay the dialog.
-  QGuiApplication::sync();
-  QApplication::setWindowIcon(icon);
   // Asked for once the window is on screen: a compositor ignores activation
   // of a surface it has not mapped yet, and with it the launcher's token.
   bringToFrontOnceExposed(box, buttons.first);
   box.exec();
+  finishToolkitWarmUp();
   return box.clickedButton() == buttons.first ? DialogChoice::firstButton
                                               : DialogChoice::secondButton;
 }

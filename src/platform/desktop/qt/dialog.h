@@ -5,22 +5,18 @@
 #include <string_view>
 
 #include "platform/desktop/module.h"
+#include "platform/desktop/qt/icons.h"
 #include "platform/platform.h"
 
 class QMessageBox;
 class QAbstractButton;
-class QIcon;
 
-// The sizes of the icon inside the bundle, Contents/Resources/icons/N.png.
-inline constexpr int kBundleIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 // The dialog body's width in logical pixels: the ready text in three lines.
 inline constexpr int kBodyWidth = 380;
 
 // Creates the application object on that display, as a regular application
 // that the taskbar and window manager show under the product's name.
 void activateDesktopApplication(DesktopSession session, const std::filesystem::path& bundle);
-
-QIcon bundleIcon(const std::filesystem::path& bundle);
 
 struct StatusBoxButtons {
   QAbstractButton* first;

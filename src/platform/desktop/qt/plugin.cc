@@ -1,8 +1,10 @@
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/desktop/module.h"
 #include "platform/desktop/qt/dialog.h"
 #include "platform/desktop/qt/display.h"
+#include "platform/desktop/qt/startup.h"
 #include "platform/desktop/qt/x11_clipboard_manager.h"
 
 extern "C" __attribute__((visibility("default"))) void openDesktopSession(Platform& platform,
@@ -11,6 +13,12 @@ extern "C" __attribute__((visibility("default"))) void openDesktopSession(Platfo
   DesktopBackend& backend = *result;
   backend.session = reachableDisplay(backend.unusable);
   if (backend.session == DesktopSession::none) return;
+  // A widget dialog draws in software: shared-memory buffers spare loading
+  // a GL stack the window would never use, unless the user chose otherwise.
+  if (backend.session == DesktopSession::wayland) {
+    setenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "none", 0);
+  }
+  startFontconfig();
   platform.activate = [session = backend.session, bundle = std::filesystem::path(bundlePath)] {
     activateDesktopApplication(session, bundle);
   };
