@@ -4,9 +4,13 @@
 
 #include <QDBusConnection>
 #include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <atomic>
 #include <future>
 #include <thread>
 
+#include "brand/product_brand.h"
 #include "platform/desktop/qt/icons.h"
 
 namespace {
@@ -23,6 +27,7 @@ struct WarmUp {
   std::thread bus;
   QImage shown;
   int shownPixels = 0;
+  std::atomic<bool> dialogWaiting = false;
 
   void release() {
     if (!made) {
@@ -54,6 +59,19 @@ void startFontconfig() {
     QFontDatabase::families();
     warmUp.shown = bundleIconImage(request.bundle, request.pixels);
     warmUp.shownPixels = request.pixels;
+    // While the probe waits: the first text set in the application's font,
+    // plain and bold, fills the font database's shared caches (the fallback
+    // families above all), so that the dialog finds them there. Skipped
+    // when the dialog is already waiting.
+    if (!warmUp.dialogWaiting) {
+      QFont font = QGuiApplication::font();
+      const QString sample =
+          QString::fromUtf8(ProductBrand::displayName.data(),
+                            static_cast<qsizetype>(ProductBrand::displayName.size()));
+      QFontMetrics(font).boundingRect(sample);
+      font.setBold(true);
+      QFontMetrics(font).boundingRect(sample);
+    }
   });
 }
 
@@ -64,6 +82,7 @@ void startToolkitWarmUp(const std::filesystem::path& bundle, int iconPixels) {
 }
 
 QImage shownIconImage(int iconPixels) {
+  warmUp.dialogWaiting = true;
   if (warmUp.fonts.joinable()) warmUp.fonts.join();
   return warmUp.shownPixels == iconPixels ? warmUp.shown : QImage();
 }
