@@ -9,6 +9,7 @@ import json
 import os
 import subprocess
 import sys
+import tempfile
 import time
 
 import pyatspi
@@ -62,8 +63,9 @@ environment.update(HOME="/tmp", LANG="C.UTF-8")
 for name in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"):
     if name in os.environ:
         environment[name] = os.environ[name]
-child = subprocess.Popen([program], stdin=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                         env=environment)
+# A file, not a pipe: the clipboard helper may hold it open after the exit.
+stderr = tempfile.TemporaryFile()
+child = subprocess.Popen([program], stdin=subprocess.DEVNULL, stderr=stderr, env=environment)
 try:
     app = find_application("Velmarine Local")
     check(app is not None, "an application named Velmarine Local on the bus")
@@ -108,7 +110,9 @@ try:
     if action and names:
         action.doAction(0)
     check(child.wait(timeout=10) == 0, "the program ends with status 0")
-    check(child.stderr.read() == b"", "nothing on standard error")
+    stderr.seek(0)
+    said = stderr.read()
+    check(said == b"", "nothing on standard error: %r" % said[:2000])
     pasted = paste()
     try:
         report = json.loads(pasted)

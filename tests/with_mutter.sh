@@ -22,9 +22,14 @@ if [[ $(id -u) -eq 0 ]]; then
 fi
 cleanup() { rm -rf "$session"; }
 trap cleanup EXIT
+# A sanitizer build's programs report under the caller's rules.
+pass=()
+for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS; do
+  [[ -n "${!name:-}" ]] && pass+=("$name=${!name}")
+done
 # The bus and the services it starts log to a file of their own and do not
 # hold the caller's output open; the command gets it as descriptors 3 and 4.
 "${as_user[@]}" env -i PATH="$PATH" HOME="$session" XDG_RUNTIME_DIR="$session" \
-  LANG=C.UTF-8 SESSION="$session" HERE="$here" \
+  LANG=C.UTF-8 SESSION="$session" HERE="$here" "${pass[@]}" \
   dbus-run-session -- bash "$here/support/mutter_session.sh" "$@" \
   3>&1 4>&2 >"$session/bus.log" 2>&1
