@@ -26,17 +26,7 @@ struct ProgramRun {
   std::string screen;  // as wrapped on the terminal
   double seconds;
 
-  // The screen's words with line breaks taken out, to find whole sentences.
-  std::string text() const {
-    std::string flat;
-    for (char c : screen) {
-      if (c == '\r') continue;
-      if (c == '\n') c = ' ';
-      if (c == ' ' && !flat.empty() && flat.back() == ' ') continue;
-      flat += c;
-    }
-    return flat;
-  }
+  std::string text() const { return flattenScreen(screen); }
 };
 
 ProgramRun runProgram(std::string_view keys, const std::string& program = STATUS_CHECK_EXECUTABLE) {

@@ -15,18 +15,6 @@ namespace {
 
 using std::chrono::seconds;
 
-// The screen's words with line breaks taken out, to find whole sentences.
-std::string flatten(std::string_view screen) {
-  std::string flat;
-  for (char c : screen) {
-    if (c == '\r') continue;
-    if (c == '\n') c = ' ';
-    if (c == ' ' && !flat.empty() && flat.back() == ' ') continue;
-    flat += c;
-  }
-  return flat;
-}
-
 // Every English entry that differs from its Russian one, as far as it runs
 // without a placeholder: none of them may show up.
 void expectNoEnglish(const std::string& text, const char* row) {
@@ -69,7 +57,7 @@ TEST_F(RussianBrand, TerminalDialogHintsAndCopyNotice) {
   ASSERT_TRUE(program.waitFor("[Esc/2]", seconds(10))) << program.screen();
   program.send("\r");
   ASSERT_EQ(program.finish(seconds(10)), 0);
-  const std::string text = flatten(program.screen());
+  const std::string text = flattenScreen(program.screen());
   for (const char* expected : {
            "Версия " STATUS_CHECK_VERSION " готова. Форматы: pdf, docx. Кабинки: 1 из 4 заняты. "
            "Документы остаются на этом компьютере.",
@@ -111,6 +99,6 @@ TEST_F(RussianBrand, StandardErrorLines) {
     const CommandResult run = runCommand(argv, "", seconds(15));
     EXPECT_EQ(run.status, 0) << c.row;
     EXPECT_NE(run.output.find(c.line), std::string::npos) << c.row << ":\n" << run.output;
-    expectNoEnglish(flatten(run.output), c.row);
+    expectNoEnglish(flattenScreen(run.output), c.row);
   }
 }

@@ -205,3 +205,14 @@ CommandResult runCommand(const std::vector<std::string>& argv, std::string_view 
   ::waitpid(pid, &status, 0);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
 }
+
+std::string flattenScreen(std::string_view screen) {
+  std::string flat;
+  for (char c : screen) {
+    if (c == '\r') continue;
+    if (c == '\n') c = ' ';
+    if (c == ' ' && !flat.empty() && flat.back() == ' ') continue;
+    flat += c;
+  }
+  return flat;
+}

@@ -41,6 +41,10 @@ class PtyChild {
 // A minimal environment for the program: PATH and HOME, no display.
 std::vector<std::string> baseEnvironment();
 
+// The screen's words with line breaks and carriage returns taken out, to
+// find whole sentences however the terminal wrapped them.
+std::string flattenScreen(std::string_view screen);
+
 // Base64 decoding for reading OSC 52 back; empty on malformed input.
 std::string decodeBase64(std::string_view text);
 
