@@ -136,6 +136,18 @@ TEST(GnomeProgram, TheDialogIsGnomesAlertInANativeCentredFocusedWindow) {
   }
 }
 
+// Cairo is only the default: a renderer the user chose is kept.
+TEST(GnomeProgram, TheUsersRendererIsKept) {
+  auto environment = sessionEnvironment(false);
+  environment.push_back("GSK_RENDERER=gl");
+  const CompositorLog log;
+  PtyChild program(STATUS_CHECK_EXECUTABLE, environment);
+  ASSERT_TRUE(focused(log, centredWaylandWindow(log))) << log.since();
+  EXPECT_NE(loadedLibraries(STATUS_CHECK_EXECUTABLE).find("libEGL"), std::string::npos);
+  press("Escape");
+  EXPECT_EQ(program.finish(seconds(10)), 0) << program.screen();
+}
+
 TEST(GnomeProgram, EnterCopiesForWaylandAndXClientsEscapeKeeps) {
   const XWindow xClient;
   const struct {
