@@ -144,14 +144,17 @@ void bringToFrontOnceExposed(QMessageBox& box, QAbstractButton* focus) {
 }  // namespace
 
 DialogChoice runDesktopDialog(const DialogContents& contents) {
+  // The start-up threads are done with the toolkit before the dialog uses
+  // it. Only the icon size the box shows is decoded before the window is
+  // mapped, mostly while the probe ran.
+  ShownIcon shown = shownIcon();
   QMessageBox box;
-  // Only the size the box shows is decoded before the window is mapped,
-  // mostly while the probe ran.
   const int pixels = shownIconPixels(&box);
-  QImage shown = shownIconImage(pixels);
-  if (shown.isNull() && applicationBundle) shown = bundleIconImage(*applicationBundle, pixels);
+  if ((shown.image.isNull() || shown.pixels != pixels) && applicationBundle) {
+    shown.image = bundleIconImage(*applicationBundle, pixels);
+  }
   QIcon icon;
-  if (!shown.isNull()) icon.addPixmap(QPixmap::fromImage(shown));
+  if (!shown.image.isNull()) icon.addPixmap(QPixmap::fromImage(shown.image));
   const StatusBoxButtons buttons = configureStatusBox(box, contents, icon);
   box.show();
   // Asked for once the window is on screen: a compositor ignores activation

@@ -4,7 +4,6 @@
 #include "platform/desktop/module.h"
 #include "platform/desktop/qt/dialog.h"
 #include "platform/desktop/qt/display.h"
-#include "platform/desktop/qt/startup.h"
 #include "platform/desktop/qt/x11_clipboard_manager.h"
 
 extern "C" __attribute__((visibility("default"))) void openDesktopSession(Platform& platform,
@@ -18,7 +17,6 @@ extern "C" __attribute__((visibility("default"))) void openDesktopSession(Platfo
   if (backend.session == DesktopSession::wayland) {
     setenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "none", 0);
   }
-  startFontconfig();
   platform.activate = [session = backend.session, bundle = std::filesystem::path(bundlePath)] {
     activateDesktopApplication(session, bundle);
   };

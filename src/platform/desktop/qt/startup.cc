@@ -3,11 +3,11 @@
 #include <fontconfig/fontconfig.h>
 
 #include <QDBusConnection>
+#include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <atomic>
-#include <future>
 #include <thread>
 
 #include "brand/product_brand.h"
@@ -15,28 +15,14 @@
 
 namespace {
 
-struct IconRequest {
-  std::filesystem::path bundle;
-  int pixels = 0;
-};
-
 struct WarmUp {
-  std::promise<IconRequest> applicationMade;
-  bool made = false;
-  std::thread fonts;  // FcInit, then the font database and the shown icon
+  std::thread fonts;  // fontconfig, the font database, the shown icon, the first text
   std::thread bus;
   QImage shown;
   int shownPixels = 0;
   std::atomic<bool> dialogWaiting = false;
 
-  void release() {
-    if (!made) {
-      made = true;
-      applicationMade.set_value({});
-    }
-  }
   void finish() {
-    release();
     for (std::thread* thread : {&fonts, &bus}) {
       if (thread->joinable()) thread->join();
     }
@@ -47,44 +33,38 @@ struct WarmUp {
 
 WarmUp warmUp;
 
+// The first text set in the application's font, plain and bold: it fills
+// the font database's shared caches (the fallback families above all), so
+// that the dialog finds them there.
+void setFirstText() {
+  QFont font = QGuiApplication::font();
+  const QString sample = QString::fromUtf8(
+      ProductBrand::displayName.data(), static_cast<qsizetype>(ProductBrand::displayName.size()));
+  QFontMetrics(font).boundingRect(sample);
+  font.setBold(true);
+  QFontMetrics(font).boundingRect(sample);
+}
+
 }  // namespace
 
-void startFontconfig() {
-  warmUp.fonts = std::thread([made = warmUp.applicationMade.get_future()]() mutable {
-    // The toolkit's first call comes after this one has ended: two at once
-    // would each load the whole configuration.
-    FcInit();
-    const IconRequest request = made.get();
-    if (request.pixels == 0) return;
-    QFontDatabase::families();
-    warmUp.shown = bundleIconImage(request.bundle, request.pixels);
-    warmUp.shownPixels = request.pixels;
-    // While the probe waits: the first text set in the application's font,
-    // plain and bold, fills the font database's shared caches (the fallback
-    // families above all), so that the dialog finds them there. Skipped
-    // when the dialog is already waiting.
-    if (!warmUp.dialogWaiting) {
-      QFont font = QGuiApplication::font();
-      const QString sample =
-          QString::fromUtf8(ProductBrand::displayName.data(),
-                            static_cast<qsizetype>(ProductBrand::displayName.size()));
-      QFontMetrics(font).boundingRect(sample);
-      font.setBold(true);
-      QFontMetrics(font).boundingRect(sample);
-    }
-  });
-}
-
 void startToolkitWarmUp(const std::filesystem::path& bundle, int iconPixels) {
+  // Started only now: beside the application object's own start-up, which
+  // maps and unmaps libraries all along, a second thread slowed both.
+  warmUp.fonts = std::thread([bundle, iconPixels] {
+    FcInit();
+    QFontDatabase::families();
+    warmUp.shown = bundleIconImage(bundle, iconPixels);
+    warmUp.shownPixels = iconPixels;
+    // Done while the probe waits; not once the dialog waits for this thread.
+    if (!warmUp.dialogWaiting) setFirstText();
+  });
   warmUp.bus = std::thread([] { QDBusConnection::sessionBus(); });
-  warmUp.made = true;
-  warmUp.applicationMade.set_value({bundle, iconPixels});
 }
 
-QImage shownIconImage(int iconPixels) {
+ShownIcon shownIcon() {
   warmUp.dialogWaiting = true;
   if (warmUp.fonts.joinable()) warmUp.fonts.join();
-  return warmUp.shownPixels == iconPixels ? warmUp.shown : QImage();
+  return {warmUp.shown, warmUp.shownPixels};
 }
 
 void finishToolkitWarmUp() { warmUp.finish(); }

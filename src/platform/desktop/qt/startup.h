@@ -4,23 +4,24 @@
 #include <filesystem>
 
 // The toolkit's start-up work that is no value of the run, on threads of its
-// own beside it: fontconfig's configuration from the moment the toolkit is
-// loaded; after the application object, the session-bus connection the
-// accessibility bridge opens with the first widget, the toolkit's font
-// database and the image of the icon the dialog shows. Every thread has
-// ended before the process does.
-
-// Before the application object, once nothing else will change the
-// environment.
-void startFontconfig();
+// own beside it once the application object exists: fontconfig's
+// configuration and the toolkit's font database, the image of the icon the
+// dialog shows, and the session-bus connection the accessibility bridge
+// opens with the first widget. Every thread has ended before the process
+// does.
 
 // Right after the application object; iconPixels: the side, in device
 // pixels, of the icon the dialog shows.
 void startToolkitWarmUp(const std::filesystem::path& bundle, int iconPixels);
 
-// The shown icon's image at that side (null when none was started), with the
-// font database filled.
-QImage shownIconImage(int iconPixels);
+// Once the thread that uses the toolkit has ended (the font database
+// filled): the icon image it decoded and the side it was decoded for (null
+// and 0 when none was started).
+struct ShownIcon {
+  QImage image;
+  int pixels = 0;
+};
+ShownIcon shownIcon();
 
 // Ends every start-up thread.
 void finishToolkitWarmUp();
