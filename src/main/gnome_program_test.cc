@@ -186,8 +186,9 @@ TEST(GnomeProgram, EnterCopiesForWaylandAndXClientsEscapeKeeps) {
 }
 
 // A launcher's token reaches the compositor once, with the dialog's surface,
-// and the dialog has the focus; GTK mints no token of its own. The Wayland
-// library's own trace shows the requests.
+// and the dialog has the focus; GTK mints no token of its own, and the
+// window's app id is the desktop file's. The Wayland library's own trace
+// shows the requests.
 TEST(GnomeProgram, TheLaunchersTokenActivatesTheDialogOnce) {
   const XWindow xClient;
   const CommandResult token = runCommand({ACTIVATION_TOKEN_TOOL, "com.velmarine.local"});
@@ -211,6 +212,9 @@ TEST(GnomeProgram, TheLaunchersTokenActivatesTheDialogOnce) {
   }
   EXPECT_EQ(uses, 1u) << "used once";
   EXPECT_EQ(trace.find("get_activation_token"), std::string::npos) << "no token of its own";
+  // The shell finds the desktop entry, and with it the icon and name, by this.
+  EXPECT_NE(trace.find(".set_app_id(\"com.velmarine.local\")"), std::string::npos);
+  EXPECT_EQ(trace.find(".set_app_id(\"Velmarine"), std::string::npos);
 }
 
 // Without wl-copy the report goes to the toolkit's clipboard. Mutter takes a
