@@ -148,6 +148,25 @@ TEST(GnomeProgram, TheUsersRendererIsKept) {
   EXPECT_EQ(program.finish(seconds(10)), 0) << program.screen();
 }
 
+// A settings portal that answers slowly is never asked: libadwaita would
+// otherwise wait for its colour scheme and contrast before the first frame.
+TEST(GnomeProgram, TheSettingsPortalIsNeverAsked) {
+  const auto calls = std::filesystem::temp_directory_path() /
+                     ("status-portal-" + std::to_string(::getpid()) + ".log");
+  std::ofstream{calls};
+  PtyChild portal(
+      "/usr/bin/python3", sessionEnvironment(false), 80,
+      {std::string(STATUS_CHECK_SOURCE_DIR) + "/tests/support/settings_portal.py", calls.string()});
+  ASSERT_TRUE(portal.waitFor("ready", seconds(10))) << portal.screen();
+  const CompositorLog log;
+  PtyChild program(STATUS_CHECK_EXECUTABLE, sessionEnvironment(false));
+  ASSERT_TRUE(focused(log, centredWaylandWindow(log))) << log.since();
+  press("Escape");
+  EXPECT_EQ(program.finish(seconds(10)), 0) << program.screen();
+  EXPECT_EQ(readFile(calls), "") << "no call to the portal";
+  std::filesystem::remove(calls);
+}
+
 TEST(GnomeProgram, EnterCopiesForWaylandAndXClientsEscapeKeeps) {
   const XWindow xClient;
   const struct {
