@@ -8,23 +8,40 @@
 
 namespace {
 
-// libadwaita keeps a second, vertical row of the same responses for narrow
-// windows and lays out only one of them; screen readers would meet every
-// button twice. The row shown is the horizontal one, at this dialog's width.
-void hideVerticalResponses(GtkWidget* widget) {
+void setHidden(GtkWidget* widget, bool hidden) {
+  gtk_accessible_update_state(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_STATE_HIDDEN, hidden, -1);
+}
+
+// libadwaita keeps the responses twice, in a row and in a column for narrow
+// windows, and shows one of the two; screen readers would meet every button
+// twice. Only the one shown is told, whichever it is at the time.
+void tellOnlyTheShownResponses(AdwSqueezer* squeezer) {
+  GtkWidget* shown = adw_squeezer_get_visible_child(squeezer);
+  for (GtkWidget* box = gtk_widget_get_first_child(GTK_WIDGET(squeezer)); box;
+       box = gtk_widget_get_next_sibling(box)) {
+    const bool hidden =
+        shown ? box != shown : box != gtk_widget_get_first_child(GTK_WIDGET(squeezer));
+    setHidden(box, hidden);
+    for (GtkWidget* button = gtk_widget_get_first_child(box); button;
+         button = gtk_widget_get_next_sibling(button)) {
+      setHidden(button, hidden);
+    }
+  }
+}
+
+void followTheShownResponses(GtkWidget* widget) {
   for (GtkWidget* child = gtk_widget_get_first_child(widget); child;
        child = gtk_widget_get_next_sibling(child)) {
-    if (GTK_IS_BOX(child) &&
-        gtk_orientable_get_orientation(GTK_ORIENTABLE(child)) == GTK_ORIENTATION_VERTICAL &&
-        GTK_IS_BUTTON(gtk_widget_get_first_child(child))) {
-      gtk_accessible_update_state(GTK_ACCESSIBLE(child), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
-      for (GtkWidget* button = gtk_widget_get_first_child(child); button;
-           button = gtk_widget_get_next_sibling(button)) {
-        gtk_accessible_update_state(GTK_ACCESSIBLE(button), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
-      }
+    if (ADW_IS_SQUEEZER(child)) {
+      tellOnlyTheShownResponses(ADW_SQUEEZER(child));
+      g_signal_connect(child, "notify::visible-child",
+                       G_CALLBACK(+[](AdwSqueezer* squeezer, GParamSpec*, gpointer) {
+                         tellOnlyTheShownResponses(squeezer);
+                       }),
+                       nullptr);
       continue;
     }
-    hideVerticalResponses(child);
+    followTheShownResponses(child);
   }
 }
 
@@ -68,7 +85,7 @@ GtkWidget* newStatusDialog(const DialogContents& contents) {
   adw_message_dialog_set_default_response(message, kCopyResponse);
   adw_message_dialog_set_close_response(message, kCloseResponse);
   gtk_window_set_title(GTK_WINDOW(dialog), contents.headline.c_str());
-  hideVerticalResponses(dialog);
+  followTheShownResponses(dialog);
   nameButtons(dialog);
   return dialog;
 }
