@@ -23,20 +23,15 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-std::string variable(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
 // A GNOME Wayland session; withX: one that also names its Xwayland, as
 // GNOME's does.
 std::vector<std::string> sessionEnvironment(bool withX) {
   auto environment = baseEnvironment();
   for (const char* name : {"WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS"}) {
-    environment.push_back(std::string(name) + "=" + variable(name));
+    environment.push_back(std::string(name) + "=" + testEnvironment(name));
   }
   environment.push_back("XDG_CURRENT_DESKTOP=GNOME");
-  if (withX) environment.push_back("DISPLAY=" + variable("DISPLAY"));
+  if (withX) environment.push_back("DISPLAY=" + testEnvironment("DISPLAY"));
   return environment;
 }
 
@@ -47,9 +42,9 @@ std::string readFile(const std::filesystem::path& path) {
 
 // Mutter's log from the point a case starts.
 struct CompositorLog {
-  std::size_t start = readFile(variable("MUTTER_LOG")).size();
+  std::size_t start = readFile(testEnvironment("MUTTER_LOG")).size();
   std::string since() const {
-    const std::string all = readFile(variable("MUTTER_LOG"));
+    const std::string all = readFile(testEnvironment("MUTTER_LOG"));
     return all.size() > start ? all.substr(start) : "";
   }
   // The first line matching, within a few seconds; its first group.
@@ -89,7 +84,7 @@ std::string loadedLibraries(const std::string& executable) {
   return "";
 }
 
-void press(const char* key) { std::ofstream(variable("MUTTER_KEYS")) << key << "\n"; }
+void press(const char* key) { std::ofstream(testEnvironment("MUTTER_KEYS")) << key << "\n"; }
 
 std::string waylandClipboard() { return runCommand({"wl-paste", "--no-newline"}).output; }
 std::string xClipboard() {

@@ -17,19 +17,14 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-std::string variable(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
 // A Wayland session; withX: one that also names its Xwayland, as GNOME and
 // KDE Wayland sessions do.
 std::vector<std::string> sessionEnvironment(bool withX) {
   auto environment = baseEnvironment();
   for (const char* name : {"WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"}) {
-    environment.push_back(std::string(name) + "=" + variable(name));
+    environment.push_back(std::string(name) + "=" + testEnvironment(name));
   }
-  if (withX) environment.push_back("DISPLAY=" + variable("DISPLAY"));
+  if (withX) environment.push_back("DISPLAY=" + testEnvironment("DISPLAY"));
   return environment;
 }
 

@@ -216,3 +216,8 @@ std::string flattenScreen(std::string_view screen) {
   }
   return flat;
 }
+
+std::string testEnvironment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}

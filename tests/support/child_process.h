@@ -38,6 +38,10 @@ class PtyChild {
   std::chrono::steady_clock::time_point started_;
 };
 
+// The test's own environment variable, empty when unset: what a harness
+// exported for the session.
+std::string testEnvironment(const char* name);
+
 // A minimal environment for the program: PATH and HOME, no display.
 std::vector<std::string> baseEnvironment();
 

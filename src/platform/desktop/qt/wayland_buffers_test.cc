@@ -17,11 +17,6 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-std::string variable(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
 // The dialog's node in the compositor's tree once it is there.
 JsonValue waitForDialog() {
   const auto deadline = std::chrono::steady_clock::now() + seconds(10);
@@ -76,7 +71,7 @@ TEST(WaylandQtDialog, DrawsThroughSharedMemoryUnlessTheUserChoseOtherwise) {
   for (const auto& c : cases) {
     auto environment = baseEnvironment();
     for (const char* name : {"WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "DISPLAY"}) {
-      environment.push_back(std::string(name) + "=" + variable(name));
+      environment.push_back(std::string(name) + "=" + testEnvironment(name));
     }
     if (c.integration) {
       environment.push_back(std::string("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=") + c.integration);
