@@ -12,6 +12,7 @@
 
 #include "brand/product_brand.h"
 #include "platform/desktop/qt/icons.h"
+#include "platform/process/environment.h"
 
 namespace {
 
@@ -58,7 +59,11 @@ void startToolkitWarmUp(const std::filesystem::path& bundle, int iconPixels) {
     // Done while the probe waits; not once the dialog waits for this thread.
     if (!warmUp.dialogWaiting) setFirstText();
   });
-  warmUp.bus = std::thread([] { QDBusConnection::sessionBus(); });
+  // Only a bus the session names: without one the bus library would go
+  // looking for a bus to start on a thread of ours.
+  if (named("DBUS_SESSION_BUS_ADDRESS")) {
+    warmUp.bus = std::thread([] { QDBusConnection::sessionBus(); });
+  }
 }
 
 ShownIcon shownIcon() {
