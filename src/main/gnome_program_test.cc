@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <string_view>
 #include <thread>
 
 #include "platform/json/value.h"
@@ -133,6 +134,11 @@ TEST(GnomeProgram, TheDialogIsGnomesAlertInANativeCentredFocusedWindow) {
 
 // Cairo is only the default: a renderer the user chose is kept.
 TEST(GnomeProgram, TheUsersRendererIsKept) {
+  // Mesa's software GL spawns threads ThreadSanitizer cannot see into, and
+  // now and then ends the program there; the other builds check the choice.
+  if (std::string_view(STATUS_CHECK_SANITIZE).find("thread") != std::string_view::npos) {
+    GTEST_SKIP() << "GL under ThreadSanitizer";
+  }
   auto environment = sessionEnvironment(false);
   environment.push_back("GSK_RENDERER=gl");
   const CompositorLog log;
