@@ -5,49 +5,21 @@ Run on an X server with a window manager and a private session bus (see
 with_accessibility.sh). Usage: accessibility_test.py PROGRAM
 """
 import json
+import os
 import subprocess
 import sys
-import time
 
 import pyatspi
 
 program = sys.argv[1]
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL:", what)
-
-
-def walk(node):
-    yield node
-    for i in range(node.childCount):
-        child = node.getChildAtIndex(i)
-        if child is not None:
-            yield from walk(child)
-
-
-def find_application(name, seconds=10):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        desktop = pyatspi.Registry.getDesktop(0)
-        for i in range(desktop.childCount):
-            app = desktop.getChildAtIndex(i)
-            if app is not None and app.name == name:
-                # Ready once the window manager has given it the focus.
-                for node in walk(app):
-                    if node.getState().contains(pyatspi.STATE_FOCUSED):
-                        return app
-        time.sleep(0.05)
-    return None
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
+from atspi_checks import check, failures, find_application, walk  # noqa: E402
 
 
 subprocess.run(["xclip", "-selection", "clipboard", "-in"], input=b"kept from before", check=True)
 child = subprocess.Popen([program], stdin=subprocess.DEVNULL)
 try:
-    app = find_application("Velmarine Local")
+    app = find_application("Velmarine Local", seconds=10)
     check(app is not None, "an application named Velmarine Local on the bus")
     if app is None:
         sys.exit(1)

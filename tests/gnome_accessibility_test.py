@@ -10,7 +10,6 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
 
 import pyatspi
 
@@ -19,36 +18,8 @@ russian = len(sys.argv) > 2 and sys.argv[2] == "ru"
 body_start, body_part, copy_title, close_title = (
     ("Версия ", "не отвечает", "Скопировать диагностику", "Закрыть") if russian else
     ("Version ", "not responding", "Copy diagnostics", "Close"))
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL:", what)
-
-
-def walk(node):
-    yield node
-    for i in range(node.childCount):
-        child = node.getChildAtIndex(i)
-        if child is not None:
-            yield from walk(child)
-
-
-def find_application(name, seconds=20):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        desktop = pyatspi.Registry.getDesktop(0)
-        for i in range(desktop.childCount):
-            app = desktop.getChildAtIndex(i)
-            if app is not None and app.name == name:
-                # Ready once the compositor has given it the focus.
-                for node in walk(app):
-                    if node.getState().contains(pyatspi.STATE_FOCUSED):
-                        return app
-        time.sleep(0.05)
-    return None
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
+from atspi_checks import check, failures, find_application, walk  # noqa: E402
 
 
 def paste():
@@ -67,7 +38,7 @@ for name in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"):
 stderr = tempfile.TemporaryFile()
 child = subprocess.Popen([program], stdin=subprocess.DEVNULL, stderr=stderr, env=environment)
 try:
-    app = find_application("Velmarine Local")
+    app = find_application("Velmarine Local", seconds=20)
     check(app is not None, "an application named Velmarine Local on the bus")
     if app is None:
         sys.exit(1)
