@@ -13,7 +13,8 @@ import pyatspi
 
 program = sys.argv[1]
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
-from atspi_checks import check, failures, find_application, walk  # noqa: E402
+from atspi_checks import (check, check_one_alert, failures, find_application,  # noqa: E402
+                          reading_order, walk)
 
 
 subprocess.run(["xclip", "-selection", "clipboard", "-in"], input=b"kept from before", check=True)
@@ -24,21 +25,10 @@ try:
     if app is None:
         sys.exit(1)
     nodes = list(walk(app))
-    dialogs = [n for n in nodes if n.getRole() in (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG)]
-    check(len(dialogs) == 1 and dialogs[0].getRole() == pyatspi.ROLE_ALERT,
-          "one alert: %s" % [(n.getRoleName(), n.name) for n in dialogs])
-    check(dialogs and dialogs[0].name == "Velmarine Local", "the alert's name")
+    check_one_alert(nodes, "Velmarine Local")
 
     # Reading order: the headline, the body, then the buttons.
-    readable = [n for n in nodes if n.getRole() in (pyatspi.ROLE_LABEL, pyatspi.ROLE_PUSH_BUTTON)]
-    texts = []
-    for n in readable:
-        if n.getRole() == pyatspi.ROLE_LABEL:
-            text = n.queryText().getText(0, -1) if n.name == "" else n.name
-            if text:
-                texts.append(("label", text))
-        else:
-            texts.append(("button", n.name))
+    texts = reading_order(nodes)
     kinds = [kind for kind, _ in texts]
     check(kinds == ["label", "label", "button", "button"], "reading order: %s" % texts)
     check(texts and texts[0][1] == "Velmarine Local", "the headline first: %s" % texts)

@@ -19,7 +19,8 @@ body_start, body_part, copy_title, close_title = (
     ("Версия ", "не отвечает", "Скопировать диагностику", "Закрыть") if russian else
     ("Version ", "not responding", "Copy diagnostics", "Close"))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
-from atspi_checks import check, failures, find_application, walk  # noqa: E402
+from atspi_checks import (check, check_one_alert, failures, find_application,  # noqa: E402
+                          reading_order, walk)
 
 
 def paste():
@@ -43,22 +44,11 @@ try:
     if app is None:
         sys.exit(1)
     nodes = list(walk(app))
-    windows = [n for n in nodes if n.getRole() in (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG)]
-    check(len(windows) == 1 and windows[0].getRole() == pyatspi.ROLE_ALERT,
-          "one alert: %s" % [(n.getRoleName(), n.name) for n in windows])
-    check(windows and windows[0].name == "Velmarine Local", "the alert's name")
+    check_one_alert(nodes, "Velmarine Local")
 
     # Reading order: the heading, the body, then each visible button once,
     # in the order they are shown (GNOME's: Close, then Copy).
-    readable = [n for n in nodes if n.getRole() in (pyatspi.ROLE_LABEL, pyatspi.ROLE_PUSH_BUTTON)]
-    texts = []
-    for n in readable:
-        if n.getRole() == pyatspi.ROLE_LABEL:
-            text = n.queryText().getText(0, -1) if n.name == "" else n.name
-            if text:
-                texts.append(("label", text))
-        else:
-            texts.append(("button", n.name))
+    texts = reading_order(nodes)
     kinds = [kind for kind, _ in texts]
     check(kinds == ["label", "label", "button", "button"], "reading order: %s" % texts)
     check(texts and texts[0][1] == "Velmarine Local", "the heading first: %s" % texts)

@@ -35,3 +35,24 @@ def find_application(name, seconds):
                         return app
         time.sleep(0.05)
     return None
+
+
+def check_one_alert(nodes, name):
+    """Exactly one window among the nodes, an alert, named so."""
+    windows = [n for n in nodes if n.getRole() in (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG)]
+    check(len(windows) == 1 and windows[0].getRole() == pyatspi.ROLE_ALERT,
+          "one alert: %s" % [(n.getRoleName(), n.name) for n in windows])
+    check(windows and windows[0].name == name, "the alert's name")
+
+
+def reading_order(nodes):
+    """What a screen reader reads, in order: ("label", text) and ("button", name)."""
+    texts = []
+    for n in nodes:
+        if n.getRole() == pyatspi.ROLE_LABEL:
+            text = n.queryText().getText(0, -1) if n.name == "" else n.name
+            if text:
+                texts.append(("label", text))
+        elif n.getRole() == pyatspi.ROLE_PUSH_BUTTON:
+            texts.append(("button", n.name))
+    return texts
