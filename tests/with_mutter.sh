@@ -19,6 +19,14 @@ if [[ $(id -u) -eq 0 ]]; then
   # Xwayland wants its socket directory world-writable and sticky, whoever
   # made it first.
   mkdir -p /tmp/.X11-unix && chmod 1777 /tmp/.X11-unix
+  # The whole session, the command included, runs as nobody, who must reach
+  # the tree it runs from (a clone in a private directory, say): each
+  # directory above it may be passed through, not listed.
+  dir=$(cd "$here/.." && pwd)
+  while [[ "$dir" != / ]]; do
+    "${as_user[@]}" test -x "$dir" || chmod o+x "$dir"
+    dir=$(dirname "$dir")
+  done
 fi
 cleanup() { rm -rf "$session"; }
 trap cleanup EXIT
@@ -32,4 +40,9 @@ done
 "${as_user[@]}" env -i PATH="$PATH" HOME="$session" XDG_RUNTIME_DIR="$session" \
   LANG=C.UTF-8 SESSION="$session" HERE="$here" "${pass[@]}" \
   dbus-run-session -- bash "$here/support/mutter_session.sh" "$@" \
-  3>&1 4>&2 >"$session/bus.log" 2>&1
+  3>&1 4>&2 >"$session/bus.log" 2>&1 || {
+  status=$?
+  # Whatever kept the session from starting is in the bus's log.
+  tail -n 20 "$session/bus.log" >&2
+  exit "$status"
+}
