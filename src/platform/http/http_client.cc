@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/write.hpp>
@@ -95,16 +96,15 @@ std::string tolerantStatusLine(std::string_view line) {
   return out;
 }
 
-// The head with every line ending in CRLF (a CR before an LF is dropped, a
-// CR anywhere else kept) and the status line made tolerant.
-std::string normalisedHead(std::string_view head) {
-  std::string out;
-  out.reserve(head.size() + head.size() / 4 + 1);
-  bool statusLine = true;
-  while (!head.empty()) {
-    const std::size_t lf = head.find('\n');
-    std::string_view line = head.substr(0, lf);
-    head.remove_prefix(lf + 1);
+// Lines that each end in LF, appended with every line ending in CRLF (a CR
+// before an LF is dropped, a CR anywhere else kept), the first made tolerant
+// when it is a status line.
+void appendCrlfLines(std::string& out, std::string_view lines, bool statusLine) {
+  out.reserve(out.size() + lines.size() + lines.size() / 4 + 1);
+  while (!lines.empty()) {
+    const std::size_t lf = lines.find('\n');
+    std::string_view line = lines.substr(0, lf);
+    lines.remove_prefix(lf + 1);
     if (line.ends_with('\r')) line.remove_suffix(1);
     if (statusLine) {
       out += tolerantStatusLine(line);
@@ -114,6 +114,11 @@ std::string normalisedHead(std::string_view head) {
     }
     out += "\r\n";
   }
+}
+
+std::string normalisedHead(std::string_view head) {
+  std::string out;
+  appendCrlfLines(out, head, true);
   return out;
 }
 
@@ -124,8 +129,13 @@ struct Exchange {
   // Holds only what the parser has not taken yet: a head, a chunk line, or
   // a last chunk with its trailer section, so each is held to the head bound.
   beast::flat_buffer buffer{kMaxResponseHeader};
-  std::size_t scanned = 0;  // bytes of the buffer searched for the head's end
+  std::size_t scanned = 0;  // bytes of the buffer searched for a line's end
   std::optional<Parser> parser;
+  // A chunked body: its framing lines are read as tolerantly as the head and
+  // reach the parser in CRLF form, which it may still need more of.
+  std::uint64_t chunkLeft = 0;  // data bytes of the current chunk not yet passed on
+  bool afterChunkData = false;  // a line end is due before the next chunk line
+  std::string framed;
   std::optional<HttpResponse> result;
 };
 
@@ -136,7 +146,8 @@ void finishResponse(Exchange& exchange) {
 
 enum class Head { unusable, interim, final };
 
-// The head is normalised and parsed here; the body is parsed as sent.
+// The head is normalised and parsed here; a body is parsed as sent, but for
+// a chunked one's framing lines (see passChunks).
 Head parseHead(Exchange& exchange, std::size_t end) {
   const std::string_view received(static_cast<const char*>(exchange.buffer.data().data()), end);
   const std::string head = normalisedHead(received);
@@ -153,9 +164,101 @@ Head parseHead(Exchange& exchange, std::size_t end) {
   return status >= 100 && status < 200 && status != 101 ? Head::interim : Head::final;
 }
 
+// Hands bytes in CRLF form to the parser; false once it refuses them.
+bool putFramed(Exchange& exchange, std::string_view bytes) {
+  Parser& parser = *exchange.parser;
+  exchange.framed += bytes;
+  while (!exchange.framed.empty() && !parser.is_done()) {
+    beast::error_code error;
+    const std::size_t used = parser.put(asio::buffer(exchange.framed), error);
+    exchange.framed.erase(0, used);
+    if (error == http::error::need_more) return true;
+    if (error) return false;
+  }
+  return true;
+}
+
+enum class Framing { needMore, done, unusable };
+
+// Passes on what the buffer holds of a chunked body: chunk data as sent, and
+// each chunk line (with the line end that closes the data before it), or the
+// last chunk with its trailer section, once it is whole in the buffer, so the
+// buffer's bound holds each of them.
+Framing passChunks(Exchange& exchange) {
+  for (;;) {
+    const std::string_view held(static_cast<const char*>(exchange.buffer.data().data()),
+                                exchange.buffer.size());
+    if (exchange.chunkLeft > 0) {
+      if (held.empty()) return Framing::needMore;
+      const std::size_t size =
+          static_cast<std::size_t>(std::min<std::uint64_t>(exchange.chunkLeft, held.size()));
+      if (!putFramed(exchange, held.substr(0, size))) return Framing::unusable;
+      exchange.buffer.consume(size);
+      exchange.chunkLeft -= size;
+      exchange.afterChunkData = exchange.chunkLeft == 0;
+      continue;
+    }
+    std::size_t lineStart = 0;
+    if (exchange.afterChunkData) {
+      if (held.empty() || held == "\r") return Framing::needMore;
+      if (held.starts_with("\n")) {
+        lineStart = 1;
+      } else if (held.starts_with("\r\n")) {
+        lineStart = 2;
+      } else {
+        return Framing::unusable;
+      }
+    }
+    const std::size_t lf = held.find('\n', lineStart);
+    if (lf == std::string_view::npos) return Framing::needMore;
+    std::string_view line = held.substr(lineStart, lf - lineStart);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    std::uint64_t size = 0;
+    if (std::from_chars(line.data(), line.data() + line.size(), size, 16).ec != std::errc{}) {
+      return Framing::unusable;
+    }
+    // The last chunk ends where its trailer section does; an LF already
+    // searched may begin the empty line that ends it.
+    const std::size_t end =
+        size > 0 ? lf + 1
+                 : headEnd(held, std::max(lf, exchange.scanned > 2 ? exchange.scanned - 2 : 0));
+    if (end == 0) {
+      exchange.scanned = held.size();
+      return Framing::needMore;
+    }
+    std::string lines = exchange.afterChunkData ? "\r\n" : "";
+    appendCrlfLines(lines, held.substr(lineStart, end - lineStart), false);
+    if (!putFramed(exchange, lines)) return Framing::unusable;
+    exchange.buffer.consume(end);
+    exchange.scanned = 0;
+    exchange.chunkLeft = size;
+    exchange.afterChunkData = false;
+    if (size == 0) return exchange.parser->is_done() ? Framing::done : Framing::unusable;
+  }
+}
+
+void readChunks(tcp::socket& socket, Exchange& exchange) {
+  const Framing framing = passChunks(exchange);
+  if (framing == Framing::done) finishResponse(exchange);
+  if (framing != Framing::needMore) return;
+  const std::size_t room = kMaxResponseHeader - exchange.buffer.size();
+  if (room == 0) return;
+  socket.async_read_some(exchange.buffer.prepare(room),
+                         [&socket, &exchange](beast::error_code error, std::size_t size) {
+                           if (error) return;
+                           exchange.buffer.commit(size);
+                           readChunks(socket, exchange);
+                         });
+}
+
 void readBody(tcp::socket& socket, Exchange& exchange) {
   if (exchange.parser->is_done()) {
     finishResponse(exchange);
+    return;
+  }
+  if (exchange.parser->chunked()) {
+    exchange.parser->eager(true);
+    readChunks(socket, exchange);
     return;
   }
   http::async_read(socket, exchange.buffer, *exchange.parser,

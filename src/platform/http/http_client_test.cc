@@ -62,6 +62,15 @@ TEST(PerformHttpRequest, TolerantHeadLeavesTheBodyAsSent) {
            (std::ostringstream() << std::hex << body.size()).str() + "\r\n" + body +
            "\r\n0\r\n\r\n",
        200},
+      {"chunked, bare LF throughout",
+       "HTTP/1.1 200 OK\nTransfer-Encoding: chunked\n\n" +
+           (std::ostringstream() << std::hex << body.size()).str() + "\n" + body + "\n0\n\n",
+       200},
+      {"chunked, bare LF chunk lines in several chunks, trailer",
+       "HTTP/1.1 200 OK\nTransfer-Encoding: chunked\n\n5\n" + body.substr(0, 5) + "\n" +
+           (std::ostringstream() << std::hex << body.size() - 5).str() + ";x=y\n" + body.substr(5) +
+           "\n0\nX-Trailer: 1\n\n",
+       200},
   };
   for (const auto& c : cases) {
     TestHttpServer server([&](int fd, TestHttpServer& s) {
