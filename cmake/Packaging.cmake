@@ -54,19 +54,22 @@ install(FILES ${BUNDLE_ICONS} DESTINATION "${BUNDLE_DEST}/Resources/icons")
 install(TARGETS status_check RUNTIME DESTINATION "${BUNDLE_DEST}/MacOS")
 install(TARGETS status_desktop_qt_module status_desktop_gtk_module
         LIBRARY DESTINATION "${BUNDLE_DEST}/PlugIns")
-set(LAUNCHER_TARGET
-    "../${BUNDLE_INSTALL_DIR}/${BRAND_APPLICATION_NAME}/Contents/MacOS/${BUNDLE_EXECUTABLE_NAME}")
+# The link is made in the build tree and installed as it is, so the install
+# manifest lists it like every other file.
+set(LAUNCHER_LINK "${CMAKE_BINARY_DIR}/launcher/${LAUNCHER_NAME}")
+file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/launcher")
+file(CREATE_LINK
+     "../${BUNDLE_INSTALL_DIR}/${BRAND_APPLICATION_NAME}/Contents/MacOS/${BUNDLE_EXECUTABLE_NAME}"
+     "${LAUNCHER_LINK}" SYMBOLIC)
+install(FILES "${LAUNCHER_LINK}" DESTINATION "${CMAKE_INSTALL_BINDIR}")
+# The desktop entry names the installed paths, known only at install time;
+# installed with file(INSTALL), it is in the manifest too.
 install(CODE "
-  set(link \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${LAUNCHER_NAME}\")
-  file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
-  file(CREATE_LINK \"${LAUNCHER_TARGET}\" \"\${link}\" SYMBOLIC)
-  message(STATUS \"Installing: \${link}\")
-  # The desktop entry names the installed paths, known only now.
   file(READ \"${CMAKE_BINARY_DIR}/desktop-entry.in\" entry)
   string(REPLACE \"%PREFIX%\" \"\${CMAKE_INSTALL_PREFIX}\" entry \"\${entry}\")
-  set(entry_file \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/${BRAND_HOST_IDENTIFIER}.desktop\")
-  file(WRITE \"\${entry_file}\" \"\${entry}\")
-  message(STATUS \"Installing: \${entry_file}\")
+  file(WRITE \"${CMAKE_BINARY_DIR}/desktop-entry/${BRAND_HOST_IDENTIFIER}.desktop\" \"\${entry}\")
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\"
+       TYPE FILE FILES \"${CMAKE_BINARY_DIR}/desktop-entry/${BRAND_HOST_IDENTIFIER}.desktop\")
 ")
 foreach(size ${ICON_SIZES})
   install(FILES "${CMAKE_BINARY_DIR}/icons/${size}/${BRAND_HOST_IDENTIFIER}.png"

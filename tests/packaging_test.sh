@@ -65,7 +65,7 @@ echo "-- launched from its desktop entry under a window manager"
   set -euo pipefail
   build=$1 prefix=$2 work=$3
   openbox --sm-disable >"$work/openbox.log" 2>&1 &
-  for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.05; done
+  "$4/support/window_manager_ready.sh"
   "$build/tests/startup_watch" 8000 >"$work/startup" &
   watcher=$!
   for _ in $(seq 100); do grep -q watching "$work/startup" && break; sleep 0.02; done
@@ -86,7 +86,12 @@ echo "-- launched from its desktop entry under a window manager"
   mapped=$(awk "\$2 == \"mapped\" {print \$1; exit}" "$work/startup")
   [[ -n "$removed" && -n "$mapped" ]] || { echo "startup sequence $id never completed: $(cat "$work/startup")"; exit 1; }
   (( removed - mapped < 2000 )) || { echo "startup completed $((removed - mapped)) ms after the window mapped"; exit 1; }
-' _ "$build" "$prefix" "$work" || fail "menu launch"
+' _ "$build" "$prefix" "$work" "$here" || fail "menu launch"
+
+echo "-- the README's removal recipe removes everything the install made"
+xargs -d '\n' rm -f <"$build/install_manifest.txt"
+left=$(find "$prefix" -type f -o -type l)
+[[ -z "$left" ]] || fail "installed, but not in the install manifest: $left"
 
 echo "-- Debian package"
 (cd "$build" && cpack -G DEB >/dev/null)

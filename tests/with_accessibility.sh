@@ -6,11 +6,13 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 exec "$here/with_xvfb.sh" dbus-run-session -- bash -c '
   set -euo pipefail
+  here=$1
+  shift
   openbox --sm-disable >/dev/null 2>&1 &
-  for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.05; done
-  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+  "$here/support/window_manager_ready.sh"
+  timeout 10 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
     org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null
-  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+  timeout 10 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
     org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:ScreenReaderEnabled variant:boolean:true >/dev/null
   "$@"
-' _ "$@"
+' _ "$here" "$@"

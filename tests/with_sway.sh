@@ -39,5 +39,5 @@ XDG_RUNTIME_DIR=$runtime
 export WAYLAND_DISPLAY DISPLAY SWAYSOCK XDG_RUNTIME_DIR
 unset XDG_SESSION_TYPE
 # Xwayland admits only the compositor's user; let ours in as well.
-"${as_user[@]}" env -i DISPLAY="$DISPLAY" xhost "+si:localuser:$(id -un)" >/dev/null
+"${as_user[@]}" env -i DISPLAY="$DISPLAY" timeout 10 xhost "+si:localuser:$(id -un)" >/dev/null
 "$@"

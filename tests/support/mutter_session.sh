@@ -36,7 +36,7 @@ done
 [[ -s "$SESSION/display" ]] || { echo "mutter did not start" >&4; cat "$SESSION/mutter.log" >&4; exit 1; }
 export DISPLAY=$(sed -n 1p "$SESSION/display")
 # Any client of this user may use the X display, without the cookie.
-XAUTHORITY=$(sed -n 2p "$SESSION/display") xhost "+si:localuser:$(id -un)" >/dev/null
+XAUTHORITY=$(sed -n 2p "$SESSION/display") timeout 10 xhost "+si:localuser:$(id -un)" >/dev/null
 export WAYLAND_DISPLAY="$SESSION/wayland-0" XDG_CURRENT_DESKTOP=GNOME
 export MUTTER_LOG="$SESSION/mutter.log" MUTTER_KEYS="$SESSION/keys"
 mkfifo "$MUTTER_KEYS"
