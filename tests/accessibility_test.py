@@ -13,11 +13,12 @@ import pyatspi
 
 program = sys.argv[1]
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
-from atspi_checks import (check, check_one_alert, failures, find_application,  # noqa: E402
-                          reading_order, walk)
+from atspi_checks import (check, check_markup_shown_as_text, check_one_alert,  # noqa: E402
+                          failures, find_application, hold_brand_port, reading_order, walk)
 
 
 subprocess.run(["xclip", "-selection", "clipboard", "-in"], input=b"kept from before", check=True)
+nothing_answers = hold_brand_port()
 child = subprocess.Popen([program], stdin=subprocess.DEVNULL)
 try:
     app = find_application("Velmarine Local", seconds=10)
@@ -62,6 +63,9 @@ finally:
     if child.poll() is None:
         child.kill()
         child.wait()
+nothing_answers.close()
+
+check_markup_shown_as_text(program, dict(os.environ), "Close")
 
 print("accessibility: %d failed" % len(failures) if failures else "accessibility: all checks passed")
 sys.exit(1 if failures else 0)

@@ -19,8 +19,8 @@ body_start, body_part, copy_title, close_title = (
     ("Версия ", "не отвечает", "Скопировать диагностику", "Закрыть") if russian else
     ("Version ", "not responding", "Copy diagnostics", "Close"))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
-from atspi_checks import (check, check_one_alert, failures, find_application,  # noqa: E402
-                          reading_order, walk)
+from atspi_checks import (check, check_markup_shown_as_text, check_one_alert,  # noqa: E402
+                          failures, find_application, hold_brand_port, reading_order, walk)
 
 
 def paste():
@@ -35,6 +35,7 @@ environment.update(HOME="/tmp", LANG="C.UTF-8")
 for name in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"):
     if name in os.environ:
         environment[name] = os.environ[name]
+nothing_answers = hold_brand_port()
 # A file, not a pipe: the clipboard helper may hold it open after the exit.
 stderr = tempfile.TemporaryFile()
 child = subprocess.Popen([program], stdin=subprocess.DEVNULL, stderr=stderr, env=environment)
@@ -84,6 +85,9 @@ finally:
     if child.poll() is None:
         child.kill()
         child.wait()
+nothing_answers.close()
+
+check_markup_shown_as_text(program, environment, close_title)
 
 print("gnome accessibility: %d failed" % len(failures) if failures
       else "gnome accessibility: all checks passed")

@@ -98,6 +98,7 @@ TEST(DesktopProgram, ReadyDialogCopiesOnEnterAndTheCopyOutlivesTheProgram) {
 }
 
 TEST(DesktopProgram, NotRespondingDialogEscapeKeepsTheClipboard) {
+  const auto nothing = nothingOnBrandPort();
   setClipboard("UTF8_STRING", "kept from before");
   PtyChild program(STATUS_CHECK_EXECUTABLE, desktopEnvironment());
   const std::string window = waitForDialog();
@@ -109,6 +110,7 @@ TEST(DesktopProgram, NotRespondingDialogEscapeKeepsTheClipboard) {
 }
 
 TEST(DesktopProgram, ClipboardHelperHoldsNothingOfTheProgram) {
+  const auto nothing = nothingOnBrandPort();
   PtyChild program(STATUS_CHECK_EXECUTABLE, desktopEnvironment());
   const std::string window = waitForDialog();
   ASSERT_FALSE(window.empty()) << program.screen();
@@ -149,6 +151,7 @@ TEST(DesktopProgram, UnopenableDisplayFallsBackToTheTerminal) {
 // clipboard manager keeps it past the program's exit; without one, a line on
 // standard error says it is lost.
 TEST(DesktopProgram, MissingHelperFallsBackToTheToolkitClipboard) {
+  const auto nothing = nothingOnBrandPort();
   auto environment = desktopEnvironment();
   for (std::string& entry : environment) {
     if (entry.starts_with("PATH=")) entry = "PATH=/nonexistent";

@@ -182,6 +182,7 @@ TEST(GnomeProgram, EnterCopiesForWaylandAndXClientsEscapeKeeps) {
   };
   for (const auto& c : cases) {
     auto service = c.serviceUp ? serviceOnBrandPort(respondWith(200, kProgramHealth)) : nullptr;
+    const auto nothing = c.serviceUp ? nullptr : nothingOnBrandPort();
     setClipboard("kept from before");
     const CompositorLog log;
     PtyChild program(STATUS_CHECK_EXECUTABLE, sessionEnvironment(true));
@@ -270,6 +271,7 @@ TEST(GnomeProgram, WithoutTheGtkModuleTheQtDialogServes) {
   const auto executable =
       bundle / std::filesystem::relative(STATUS_CHECK_EXECUTABLE, STATUS_CHECK_BUNDLE);
   setClipboard("kept from before");
+  const auto nothing = nothingOnBrandPort();
   {
     const CompositorLog log;
     PtyChild program(executable, sessionEnvironment(true));

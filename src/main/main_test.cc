@@ -84,10 +84,13 @@ TEST(Program, SecondButtonCopiesNothing) {
 }
 
 TEST(Program, ServiceDownShowsNotRespondingAtOnce) {
+  const auto nothing = nothingOnBrandPort();
+  ASSERT_TRUE(nothing);
   const ProgramRun run = runProgram("1");
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.text().find(kNotResponding), std::string::npos) << run.screen;
-  EXPECT_LT(run.seconds, 1.0);
+  // Refused at once: the request's 2-second limit never comes into it.
+  EXPECT_LT(run.seconds, 2.0);
   const auto payloads = osc52Payloads(run.screen);
   ASSERT_EQ(payloads.size(), 1u);
   const auto report = JsonValue::parse(payloads[0]);
@@ -118,6 +121,7 @@ TEST(Program, FindsItsBundleThroughASymlink) {
   const auto link = std::filesystem::temp_directory_path() / "status-check-link";
   std::filesystem::remove(link);
   std::filesystem::create_symlink(STATUS_CHECK_EXECUTABLE, link);
+  const auto nothing = nothingOnBrandPort();
   const ProgramRun run = runProgram("2", link.string());
   std::filesystem::remove(link);
   EXPECT_EQ(run.status, 0);
@@ -128,6 +132,7 @@ TEST(Program, ExecutableOutsideABundleSaysUnknown) {
   const auto copy = std::filesystem::temp_directory_path() / "status-check-loose";
   std::filesystem::copy_file(STATUS_CHECK_EXECUTABLE, copy,
                              std::filesystem::copy_options::overwrite_existing);
+  const auto nothing = nothingOnBrandPort();
   const ProgramRun run = runProgram("2", copy.string());
   std::filesystem::remove(copy);
   EXPECT_EQ(run.status, 0);

@@ -120,6 +120,7 @@ TEST(WaylandProgram, XwaylandSessionCopiesForWaylandAndXClients) {
   };
   for (const auto& c : cases) {
     auto service = c.serviceUp ? serviceOnBrandPort(respondWith(200, kProgramHealth)) : nullptr;
+    const auto nothing = c.serviceUp ? nullptr : nothingOnBrandPort();
     setClipboard("kept from before");
     PtyChild program(STATUS_CHECK_EXECUTABLE, sessionEnvironment(true));
     ASSERT_FALSE(waitForDialog().is_null()) << c.row << program.screen();

@@ -1,5 +1,6 @@
 """What the accessibility tests share: checks that name what failed, and the
 application as a screen reader finds it on the AT-SPI bus."""
+import contextlib
 import time
 
 import pyatspi
@@ -56,3 +57,78 @@ def reading_order(nodes):
         elif n.getRole() == pyatspi.ROLE_PUSH_BUTTON:
             texts.append(("button", n.name))
     return texts
+
+
+BRAND_PORT = 17867
+
+
+def hold_brand_port():
+    """The brand's port bound and never listening, so that nothing answers
+    there whatever else the machine runs; keep the socket while it matters."""
+    import socket
+    held = socket.socket()
+    held.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    held.bind(("127.0.0.1", BRAND_PORT))
+    return held
+
+
+@contextlib.contextmanager
+def health_service(body):
+    """A service on the brand's port answering every request with 200 and body."""
+    import http.server
+    import threading
+
+    class Answer(http.server.BaseHTTPRequestHandler):
+        def do_GET(self):
+            data = body.encode()
+            self.send_response(200)
+            self.send_header("Content-Type", "application/json")
+            self.send_header("Content-Length", str(len(data)))
+            self.end_headers()
+            self.wfile.write(data)
+
+        def log_message(self, *args):
+            pass
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", BRAND_PORT), Answer)
+    thread = threading.Thread(target=server.serve_forever, daemon=True)
+    thread.start()
+    try:
+        yield server
+    finally:
+        server.shutdown()
+        server.server_close()
+
+
+# Formats that would read differently were the dialog to take them as markup.
+MARKUP_FORMATS = ["<b>pdf</b>", "&amp;", '<a href="http://example.invalid/">docx</a>',
+                  '<img src="/etc/passwd">']
+
+
+def check_markup_shown_as_text(program, environment, close_title):
+    """Runs the program against a service whose formats look like markup, and
+    checks that the dialog's body shows them as they stand."""
+    import json
+    import subprocess
+    body = json.dumps({"formats": MARKUP_FORMATS, "activeSessions": 1, "maxSessions": 4})
+    with health_service(body):
+        child = subprocess.Popen([program], stdin=subprocess.DEVNULL, env=environment)
+        try:
+            app = find_application("Velmarine Local", seconds=20)
+            check(app is not None, "markup: the dialog on the bus")
+            if app is None:
+                return
+            nodes = list(walk(app))
+            labels = [t for k, t in reading_order(nodes) if k == "label"]
+            shown = ", ".join(MARKUP_FORMATS) + "."
+            check(len(labels) > 1 and shown in labels[1],
+                  "markup from the service shown as text: %r" % labels)
+            close = [n for n in nodes
+                     if n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == close_title]
+            if close:
+                close[0].queryAction().doAction(0)
+            check(child.wait(timeout=10) == 0, "markup: the program ends with status 0")
+        finally:
+            if child.poll() is None:
+                child.kill()
+                child.wait()

@@ -58,3 +58,21 @@ TestHttpServer::Handler respondWith(int status, std::string body, std::string he
 
 // A port on 127.0.0.1 with nothing listening (bound, then released).
 std::uint16_t unusedPort();
+
+// A port on 127.0.0.1 held by a socket that is bound and never listens: every
+// connection to it is refused, and no server can listen on it while this
+// lives. Port 0 takes an ephemeral port. Throws std::runtime_error if a server
+// already listens there.
+class RefusingPort {
+ public:
+  explicit RefusingPort(std::uint16_t port = 0);
+  ~RefusingPort();
+  RefusingPort(const RefusingPort&) = delete;
+  RefusingPort& operator=(const RefusingPort&) = delete;
+
+  std::uint16_t port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  std::uint16_t port_ = 0;
+};

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -46,13 +47,20 @@ DialogContents contentsFor(bool russian, bool ready) {
   return {"Velmarine Local", texts.informativeText, texts.copyTitle, texts.closeTitle};
 }
 
-// Sends the window manager's close request, as a title bar's close button does.
-void requestClose(unsigned window) {
+// Sends the window manager's close request, as a title bar's close button
+// does; true once the server has it. The round trip matters: a client that
+// disconnects right after its last request may be dropped before the server
+// reads it.
+bool requestClose(unsigned window) {
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(c)) {
+    xcb_disconnect(c);
+    return false;
+  }
   auto atom = [c](const char* name) {
     auto* reply = xcb_intern_atom_reply(
         c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t a = reply->atom;
+    const xcb_atom_t a = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     std::free(reply);
     return a;
   };
@@ -64,8 +72,11 @@ void requestClose(unsigned window) {
   event.data.data32[0] = atom("WM_DELETE_WINDOW");
   event.data.data32[1] = XCB_CURRENT_TIME;
   xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
-  xcb_flush(c);
+  auto* focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+  const bool delivered = focus != nullptr;
+  std::free(focus);
   xcb_disconnect(c);
+  return delivered;
 }
 
 }  // namespace
@@ -138,32 +149,41 @@ TEST(DesktopDialog, KeysAndTheCloseButtonChoose) {
   };
   for (const auto& c : cases) {
     std::string windowTitle;
-    // Once the dialog is on screen, act on it from outside, as the user would.
-    // A watchdog turns a lost key into a failure instead of a hang.
+    // Once this row's dialog is on screen, act on it from outside, as the
+    // user would, and note whether the tool did its part.
+    QWidget* dialog = nullptr;
+    std::thread actor;
+    std::atomic<bool> acted = false;
     QTimer actOnce;
     actOnce.setInterval(20);
     QObject::connect(&actOnce, &QTimer::timeout, [&] {
       QWidget* modal = QApplication::activeModalWidget();
       if (!modal || !modal->windowHandle() || !modal->windowHandle()->isExposed()) return;
       actOnce.stop();
+      dialog = modal;
       windowTitle = modal->windowTitle().toStdString();
       const unsigned window = static_cast<unsigned>(modal->winId());
-      std::thread([window, key = c.key] {
-        if (key) {
-          runCommand({"xdotool", "windowfocus", "--sync", std::to_string(window), "key", key});
-        } else {
-          requestClose(window);
-        }
-      }).detach();
+      actor = std::thread([window, key = c.key, &acted] {
+        acted = key ? runCommand(
+                          {"xdotool", "windowfocus", "--sync", std::to_string(window), "key", key})
+                              .status == 0
+                    : requestClose(window);
+      });
     });
     actOnce.start();
-    QTimer::singleShot(10000, [&] {
-      if (QWidget* modal = QApplication::activeModalWidget()) {
-        ADD_FAILURE() << c.row << ": the dialog did not react";
-        modal->close();
-      }
+    // Turns a lost key into a failure of this row instead of a hang.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+      if (!dialog) return;
+      ADD_FAILURE() << c.row << ": the dialog did not react";
+      dialog->close();
     });
+    watchdog.start(10000);
     EXPECT_EQ(runDesktopDialog(contentsFor(false, true)), c.choice) << c.row;
+    watchdog.stop();
+    if (actor.joinable()) actor.join();
+    EXPECT_TRUE(acted) << c.row << ": the tool could not act on the dialog";
     EXPECT_EQ(windowTitle, "Velmarine Local") << c.row;
   }
 }
