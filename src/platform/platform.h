@@ -26,8 +26,9 @@ enum class DialogChoice { firstButton = 1000, secondButton = 1001 };
 
 struct DialogContents {
   std::string headline;
-  std::string informativeText;
-  std::string firstButton;  // the default button
+  std::string informativeText;  // as the terminal shows it, made safe there
+  std::string shownText;        // the same as a window shows it
+  std::string firstButton;      // the default button
   std::string secondButton;
 };
 

@@ -5,6 +5,7 @@ namespace {
 constexpr Catalogue english{
     .versionPrefix = "Version ",
     .readyAfterVersion = " is ready. Formats: ",
+    .formatsLeftOut = "{} more",
     .readyBeforeSessions = ". Sessions in use: ",
     .readyBetweenCounts = " of ",
     .readyClosing = ". Documents stay on this computer.",
@@ -46,6 +47,7 @@ constexpr Catalogue english{
 constexpr Catalogue russian{
     .versionPrefix = "Версия ",
     .readyAfterVersion = " готова. Форматы: ",
+    .formatsLeftOut = "ещё {}",
     .readyBeforeSessions = ". Кабинки: ",
     .readyBetweenCounts = " из ",
     .readyClosing = " заняты. Документы остаются на этом компьютере.",

@@ -9,6 +9,7 @@
 struct Catalogue {
   std::string_view versionPrefix;
   std::string_view readyAfterVersion;
+  std::string_view formatsLeftOut;  // {} how many formats a window leaves out
   std::string_view readyBeforeSessions;
   std::string_view readyBetweenCounts;
   std::string_view readyClosing;

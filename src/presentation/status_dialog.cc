@@ -4,7 +4,7 @@
 
 DialogContents statusDialog(const StatusTexts& texts) {
   return DialogContents{std::string(ProductBrand::displayName), texts.informativeText,
-                        texts.copyTitle, texts.closeTitle};
+                        texts.shownText, texts.copyTitle, texts.closeTitle};
 }
 
 DialogChoice presentStatus(const Platform& platform, const DialogContents& alert,

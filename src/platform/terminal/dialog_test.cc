@@ -13,7 +13,7 @@
 namespace {
 
 const DialogContents kContents{"Velmarine Local", "Formats: \x1b[31mred\x1b[0m.",
-                               "Copy diagnostics", "Close"};
+                               "shown only in a window", "Copy diagnostics", "Close"};
 const PlatformTexts& kTexts = catalogue(false).platform;
 
 struct Outcome {

@@ -77,7 +77,7 @@ GtkWidget* newStatusDialog(const DialogContents& contents) {
   adw_message_dialog_set_heading(message, contents.headline.c_str());
   // What the service sent is text, never markup.
   adw_message_dialog_set_body_use_markup(message, FALSE);
-  adw_message_dialog_set_body(message, contents.informativeText.c_str());
+  adw_message_dialog_set_body(message, contents.shownText.c_str());
   // GNOME's order: the action that only closes on the left.
   adw_message_dialog_add_response(message, kCloseResponse, contents.secondButton.c_str());
   adw_message_dialog_add_response(message, kCopyResponse, contents.firstButton.c_str());

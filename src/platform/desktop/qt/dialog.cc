@@ -70,7 +70,7 @@ StatusBoxButtons configureStatusBox(QMessageBox& box, const DialogContents& cont
   box.setWindowTitle(qs(ProductBrand::displayName));
   box.setTextFormat(Qt::PlainText);
   box.setText(qs(contents.headline));
-  box.setInformativeText(qs(contents.informativeText));
+  box.setInformativeText(qs(contents.shownText));
   QPushButton* first = box.addButton(qs(contents.firstButton), QMessageBox::AcceptRole);
   QPushButton* second = box.addButton(qs(contents.secondButton), QMessageBox::RejectRole);
   box.setDefaultButton(first);

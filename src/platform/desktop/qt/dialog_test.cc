@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextLayout>
 #include <QTimer>
 #include <QWindow>
 #include <atomic>
@@ -44,7 +45,8 @@ std::filesystem::path screenshotDir() {
 
 DialogContents contentsFor(bool russian, bool ready) {
   const StatusTexts texts = statusTexts(russian, "1.0.0", ready, {"pdf", "docx"}, 1, 4);
-  return {"Velmarine Local", texts.informativeText, texts.copyTitle, texts.closeTitle};
+  return {"Velmarine Local", texts.informativeText, texts.shownText, texts.copyTitle,
+          texts.closeTitle};
 }
 
 // Sends the window manager's close request, as a title bar's close button
@@ -83,11 +85,11 @@ bool requestClose(unsigned window) {
 
 TEST(DesktopDialog, ShowsPlainTextsAndTwoButtonsInOrder) {
   application();
-  const DialogContents contents{
-      "Velmarine Local <i>x</i>",
+  const std::string markup =
       "Formats: <b>x</b>, <a href=\"http://example.invalid/\">y</a>, <img src=\"/etc/passwd\">, "
-      "&amp;.",
-      "Copy diagnostics", "Close"};
+      "&amp;.";
+  const DialogContents contents{"Velmarine Local <i>x</i>", markup, markup, "Copy diagnostics",
+                                "Close"};
   QMessageBox box;
   const StatusBoxButtons buttons =
       configureStatusBox(box, contents, bundleIcon(STATUS_CHECK_BUNDLE));
@@ -99,7 +101,7 @@ TEST(DesktopDialog, ShowsPlainTextsAndTwoButtonsInOrder) {
   ASSERT_TRUE(headline && informative);
   EXPECT_EQ(headline->text().toStdString(), contents.headline);
   EXPECT_EQ(headline->textFormat(), Qt::PlainText);
-  EXPECT_EQ(informative->text().toStdString(), contents.informativeText);
+  EXPECT_EQ(informative->text().toStdString(), contents.shownText);
   EXPECT_EQ(informative->textFormat(), Qt::PlainText);
   EXPECT_FALSE(informative->openExternalLinks());
   EXPECT_TRUE(informative->wordWrap());
@@ -125,7 +127,7 @@ TEST(DesktopDialog, RussianTextsRenderAndWrap) {
   QApplication::processEvents();
   QLabel* informative = label(box, "qt_msgbox_informativelabel");
   ASSERT_TRUE(informative);
-  EXPECT_EQ(informative->text().toStdString(), contents.informativeText);
+  EXPECT_EQ(informative->text().toStdString(), contents.shownText);
   EXPECT_GT(informative->heightForWidth(informative->width()),
             informative->fontMetrics().height() * 1.5)
       << "long text wraps onto several lines";
@@ -224,4 +226,47 @@ TEST(DesktopDialog, WindowIconHasEverySize) {
     EXPECT_EQ(icon.pixmap(QSize(size, size)).width(), size) << size;
   }
   EXPECT_EQ(icon.availableSizes().size(), static_cast<qsizetype>(std::size(kBundleIconSizes)));
+}
+
+// Whatever a format holds, the toolkit lays out the program's sentence in
+// its own order: "12 of 40" reads left to right.
+TEST(DesktopDialog, TheServicesTextCannotReorderTheSentence) {
+  application();
+  const struct {
+    const char* row;
+    std::vector<std::string> formats;
+  } cases[] = {
+      {"right-to-left override", {"pdf", "\u202eabc"}},
+      {"right-to-left embedding", {"\u202babc", "pdf"}},
+      {"right-to-left isolate left open", {"\u2067abc"}},
+      {"a stray pop, then an override", {"\u2069\u202eabc"}},
+      {"line feed, then an override", {"a\n\u202eabc"}},
+      {"right-to-left letters", {"\u05e2\u05d1\u05e8\u05d9\u05ea"}},
+  };
+  for (const auto& c : cases) {
+    const StatusTexts texts = statusTexts(false, "1.0.0", true, c.formats, 12, 40);
+    const DialogContents contents{"Velmarine Local", texts.informativeText, texts.shownText,
+                                  texts.copyTitle, texts.closeTitle};
+    QMessageBox box;
+    configureStatusBox(box, contents, bundleIcon(STATUS_CHECK_BUNDLE));
+    box.show();
+    QApplication::processEvents();
+    QLabel* informative = label(box, "qt_msgbox_informativelabel");
+    ASSERT_TRUE(informative) << c.row;
+    // Laid out on one line, as the label's text, in its font.
+    const QString text = informative->text();
+    QTextLayout layout(text, informative->font());
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    const QString phrase = QStringLiteral("Sessions in use: 12 of 40. Documents");
+    const qsizetype at = text.indexOf(phrase);
+    ASSERT_GE(at, 0) << c.row;
+    for (qsizetype i = at; i + 1 < at + phrase.size(); ++i) {
+      EXPECT_LT(line.cursorToX(static_cast<int>(i)), line.cursorToX(static_cast<int>(i + 1)))
+          << c.row << ": \"" << phrase.toStdString() << "\" out of order at " << i - at;
+    }
+    box.grab().save(QString::fromStdString(
+        screenshotDir() / (std::string("bidi-") + std::to_string(&c - cases) + ".png")));
+  }
 }
