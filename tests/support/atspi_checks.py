@@ -100,9 +100,10 @@ def health_service(body):
         server.server_close()
 
 
-# Formats that would read differently were the dialog to take them as markup.
+# Formats that would read differently were the dialog to take them as markup,
+# and one that would turn the rest of the sentence around were it not isolated.
 MARKUP_FORMATS = ["<b>pdf</b>", "&amp;", '<a href="http://example.invalid/">docx</a>',
-                  '<img src="/etc/passwd">']
+                  '<img src="/etc/passwd">', "\u202eabc"]
 
 
 def check_markup_shown_as_text(program, environment, close_title):
@@ -120,7 +121,8 @@ def check_markup_shown_as_text(program, environment, close_title):
                 return
             nodes = list(walk(app))
             labels = [t for k, t in reading_order(nodes) if k == "label"]
-            shown = ", ".join(MARKUP_FORMATS) + "."
+            # Each format shown whole between its isolate marks.
+            shown = ", ".join("\u2068%s\u2069" % f for f in MARKUP_FORMATS) + "."
             check(len(labels) > 1 and shown in labels[1],
                   "markup from the service shown as text: %r" % labels)
             close = [n for n in nodes
