@@ -157,6 +157,19 @@ TEST(WaylandProgram, TheLaunchersTokenBringsTheDialogToTheFront) {
       environment.push_back("XDG_ACTIVATION_TOKEN=" +
                             token.output.substr(0, token.output.find('\n')));
     }
+    // The compositor's window events over the dialog's whole life, from a
+    // subscription known to be in place once a mark on the focused window
+    // shows among them.
+    auto watcherEnvironment = sessionEnvironment(false);
+    watcherEnvironment.push_back("SWAYSOCK=" + testEnvironment("SWAYSOCK"));
+    PtyChild events("swaymsg", watcherEnvironment, 80,
+                    {"-r", "-m", "-t", "subscribe", R"(["window"])"});
+    bool subscribed = false;
+    for (int tries = 0; tries < 50 && !subscribed; ++tries) {
+      runCommand({"swaymsg", "mark --add --toggle subscribed"});
+      subscribed = events.waitFor(R"("change": "mark")", milliseconds(200));
+    }
+    ASSERT_TRUE(subscribed) << events.screen();
     PtyChild program(STATUS_CHECK_EXECUTABLE, environment);
     const JsonValue dialog = waitForDialog(/*focused=*/false);
     ASSERT_FALSE(dialog.is_null()) << withToken << program.screen();
@@ -165,8 +178,14 @@ TEST(WaylandProgram, TheLaunchersTokenBringsTheDialogToTheFront) {
       press("Escape");
       EXPECT_EQ(program.finish(seconds(10)), 0) << program.screen();
     } else {
-      std::this_thread::sleep_for(milliseconds(300));
-      EXPECT_EQ(waitForDialog(/*focused=*/false)["focused"], false) << "no token, no focus";
+      // Closed from outside once it is there, as a title bar's button does;
+      // every focus it got in between is among the events before its close.
+      runCommand({"swaymsg", R"([app_id="com.velmarine.local"] kill)"});
+      EXPECT_EQ(program.finish(seconds(10)), 0) << program.screen();
+      ASSERT_TRUE(events.waitFor(R"("change": "close")", seconds(10))) << events.screen();
+      EXPECT_NE(events.screen().find(R"("change": "new")"), std::string::npos) << events.screen();
+      EXPECT_EQ(events.screen().find(R"("change": "focus")"), std::string::npos)
+          << "no token, no focus: " << events.screen();
     }
   }
 }
