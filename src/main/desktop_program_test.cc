@@ -2,7 +2,9 @@
 // window manager and no clipboard manager; the clipboard is read back with
 // xclip after the program has exited.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -57,6 +59,53 @@ void screenshot(const std::string& window, const char* name) {
   const auto dir = std::filesystem::path(STATUS_CHECK_BUNDLE).parent_path() / "screenshots";
   std::filesystem::create_directories(dir);
   runCommand({"import", "-window", window, (dir / name).string()});
+}
+
+// True once a clipboard manager watches the clipboard: it reads what a new
+// owner offers as soon as the owner takes it (xfce4-clipman claims its
+// selection a moment before it watches). The owner here offers nothing.
+bool clipboardManagerWatches(std::chrono::milliseconds timeout) {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 9, "CLIPBOARD"), nullptr);
+  const xcb_atom_t selection = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+  std::free(reply);
+  const xcb_window_t window = xcb_generate_id(c);
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+                    XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+  bool read = false;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!read && !xcb_connection_has_error(c) && std::chrono::steady_clock::now() < deadline) {
+    // Taken anew each turn: a manager that starts watching later sees only
+    // later changes.
+    xcb_set_selection_owner(c, window, selection, XCB_CURRENT_TIME);
+    xcb_flush(c);
+    const auto taken = std::chrono::steady_clock::now();
+    while (!read && std::chrono::steady_clock::now() - taken < std::chrono::milliseconds(200)) {
+      pollfd ready{xcb_get_file_descriptor(c), POLLIN, 0};
+      ::poll(&ready, 1, 20);
+      while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+        if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST) {
+          const auto* request = reinterpret_cast<xcb_selection_request_event_t*>(event);
+          xcb_selection_notify_event_t refusal{};
+          refusal.response_type = XCB_SELECTION_NOTIFY;
+          refusal.time = request->time;
+          refusal.requestor = request->requestor;
+          refusal.selection = request->selection;
+          refusal.target = request->target;
+          refusal.property = XCB_ATOM_NONE;
+          xcb_send_event(c, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT,
+                         reinterpret_cast<const char*>(&refusal));
+          read = true;
+        }
+        std::free(event);
+      }
+    }
+  }
+  // Gone with a round trip, so the manager has the refusal first.
+  std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  xcb_disconnect(c);
+  return read;
 }
 
 }  // namespace
@@ -157,18 +206,12 @@ TEST(DesktopProgram, MissingHelperFallsBackToTheToolkitClipboard) {
     if (entry.starts_with("PATH=")) entry = "PATH=/nonexistent";
   }
   for (const bool manager : {false, true}) {
-    setClipboard("UTF8_STRING", "kept from before");
     std::unique_ptr<PtyChild> clipboardManager;
     if (manager) {
       clipboardManager = std::make_unique<PtyChild>("xfce4-clipman", desktopEnvironment());
-      const auto deadline = std::chrono::steady_clock::now() + seconds(10);
-      while (runCommand({"xdotool", "search", "--class", "xfce4-clipman"}).output.empty() &&
-             std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-      // It claims the manager selection a moment before it serves it.
-      std::this_thread::sleep_for(seconds(1));
+      ASSERT_TRUE(clipboardManagerWatches(seconds(10))) << clipboardManager->screen();
     }
+    setClipboard("UTF8_STRING", "kept from before");
     PtyChild program(STATUS_CHECK_EXECUTABLE, environment);
     const std::string window = waitForDialog();
     ASSERT_FALSE(window.empty()) << program.screen();
