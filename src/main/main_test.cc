@@ -1,8 +1,12 @@
 // The built program end to end, in a pseudo-terminal, against a real server
 // on the brand's port.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <termios.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "platform/json/value.h"
 #include "support/brand_service.h"
@@ -187,4 +191,102 @@ TEST(Program, HungUpTerminalEndsWithStatusZero) {
   ASSERT_TRUE(child.waitFor("[Esc/2]", seconds(10))) << child.screen();
   child.hangUp();
   EXPECT_EQ(child.finish(seconds(10)), 0);
+}
+
+// A signal at any moment: the ones that end a run as Close would, and those
+// whose default ends the process, which first give the terminal back.
+TEST(Program, SignalsEndTheRunWithTheTerminalRestored) {
+  const struct {
+    const char* row;
+    int signal;
+    bool atDialog;     // else while the probe waits for a silent service
+    int endingSignal;  // 0: the run ends with status 0
+  } cases[] = {
+      {"SIGTERM at the dialog", SIGTERM, true, 0},
+      {"SIGINT at the dialog", SIGINT, true, 0},
+      {"SIGTERM during the probe", SIGTERM, false, 0},
+      {"SIGINT during the probe", SIGINT, false, 0},
+      {"SIGQUIT at the dialog (its core dump)", SIGQUIT, true, SIGQUIT},
+      {"SIGUSR1 at the dialog", SIGUSR1, true, SIGUSR1},
+      {"SIGALRM at the dialog", SIGALRM, true, SIGALRM},
+      {"a real-time signal at the dialog", SIGRTMIN + 2, true, SIGRTMIN + 2},
+  };
+  auto service = serviceOnBrandPort([](int, TestHttpServer& server) { server.pause(seconds(5)); });
+  ASSERT_TRUE(service);
+  // No core file is left behind; the signal's action is the same.
+  rlimit core{};
+  ::getrlimit(RLIMIT_CORE, &core);
+  const rlimit noCore{0, core.rlim_max};
+  ::setrlimit(RLIMIT_CORE, &noCore);
+  for (const auto& c : cases) {
+    const int connections = service->connections();
+    PtyChild child(STATUS_CHECK_EXECUTABLE, baseEnvironment());
+    if (c.atDialog) {
+      ASSERT_TRUE(child.waitFor("[Esc/2]", seconds(10))) << c.row << ": " << child.screen();
+    } else {
+      const auto deadline = std::chrono::steady_clock::now() + seconds(10);
+      while (service->connections() == connections && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(milliseconds(2));
+      }
+      ASSERT_GT(service->connections(), connections) << c.row;
+    }
+    const std::size_t shown = child.screen().size();
+    const auto sent = std::chrono::steady_clock::now();
+    child.signal(c.signal);
+    const int status = child.finish(seconds(10));
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+    if (c.endingSignal == 0) {
+      EXPECT_EQ(status, 0) << c.row;
+    } else {
+      EXPECT_EQ(child.endingSignal(), c.endingSignal) << c.row;
+    }
+    EXPECT_LT(seconds, 1.0) << c.row;
+    const std::string after = child.screen().substr(shown);
+    EXPECT_EQ(after, c.atDialog && c.endingSignal == 0 ? "\r\n" : "")
+        << c.row << ": " << child.screen();
+    EXPECT_TRUE(osc52Payloads(child.screen()).empty()) << c.row;
+    const termios mode = child.mode();
+    EXPECT_TRUE(mode.c_lflag & ICANON) << c.row << ": the terminal is left in single keys";
+    EXPECT_TRUE(mode.c_lflag & ECHO) << c.row << ": the terminal is left without echo";
+  }
+  ::setrlimit(RLIMIT_CORE, &core);
+}
+
+// Ctrl-Z at the dialog, from an interactive bash: the shell gets its
+// terminal back as it was, and after `fg` the dialog takes single keys again
+// and shows its keys once more.
+TEST(Program, StoppedAndContinuedTheDialogTakesKeysAgain) {
+  auto environment = baseEnvironment();
+  environment.push_back("PS1=$ ");
+  PtyChild shell("bash", environment, 200, {"--norc", "--noprofile", "-i"});
+  ASSERT_TRUE(shell.waitFor("$ ", seconds(10))) << shell.screen();
+  shell.send(std::string("'") + STATUS_CHECK_EXECUTABLE + "'\n");
+  ASSERT_TRUE(shell.waitFor("[Esc/2]", seconds(10))) << shell.screen();
+  shell.send("\x1a");
+  ASSERT_TRUE(shell.waitFor("Stopped", seconds(10))) << shell.screen();
+  shell.send(
+      "printf '%s=%s.\\n' mode \"$(stty -a | tr ' ' '\\n' | grep -xE -- '-?(icanon|echo)')\"\n");
+  ASSERT_TRUE(shell.waitFor("mode=", seconds(10))) << shell.screen();
+  ASSERT_TRUE(shell.waitFor(".\r\n", seconds(10))) << shell.screen();
+  EXPECT_NE(shell.screen().find("mode=icanon\r\necho.\r\n"), std::string::npos)
+      << "the shell's terminal as it was: " << shell.screen();
+  const std::size_t beforeFg = shell.screen().size();
+  shell.send("fg\n");
+  const std::string hints = "[Enter/1] Copy diagnostics\x1b[0m    [Esc/2] Close";
+  EXPECT_TRUE(shell.waitFor(hints, seconds(10), beforeFg))
+      << "the keys shown again: " << shell.screen().substr(beforeFg);
+  // Waits for the single-key mode, as a user waits for the keys to show.
+  for (int tries = 0; tries < 500 && (shell.mode().c_lflag & ICANON); ++tries) {
+    std::this_thread::sleep_for(milliseconds(2));
+  }
+  const std::size_t beforeKey = shell.screen().size();
+  shell.send("2");
+  shell.send("echo status=$?.\n");
+  ASSERT_TRUE(shell.waitFor("status=", seconds(10))) << shell.screen();
+  shell.send("exit\n");
+  shell.finish(seconds(10));
+  const std::string rest = shell.screen().substr(beforeKey);
+  EXPECT_NE(rest.find("status=0."), std::string::npos) << rest;
+  EXPECT_EQ(rest.find("2echo"), std::string::npos) << "the key was echoed, not taken: " << rest;
 }

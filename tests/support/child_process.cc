@@ -58,9 +58,9 @@ bool PtyChild::readSome(std::chrono::milliseconds timeout) {
   return true;
 }
 
-bool PtyChild::waitFor(std::string_view text, std::chrono::milliseconds timeout) {
+bool PtyChild::waitFor(std::string_view text, std::chrono::milliseconds timeout, std::size_t from) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (screen_.find(text) == std::string::npos) {
+  while (screen_.find(text, from) == std::string::npos) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
@@ -70,7 +70,7 @@ bool PtyChild::waitFor(std::string_view text, std::chrono::milliseconds timeout)
         pid_ = -1;
         while (readSome(std::chrono::milliseconds(0))) {
         }
-        return screen_.find(text) != std::string::npos;
+        return screen_.find(text, from) != std::string::npos;
       }
     }
   }
@@ -104,7 +104,18 @@ int PtyChild::finish(std::chrono::milliseconds timeout) {
   }
   while (readSome(std::chrono::milliseconds(20))) {
   }
+  endingSignal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void PtyChild::signal(int number) {
+  if (pid_ > 0) ::kill(pid_, number);
+}
+
+termios PtyChild::mode() const {
+  termios mode{};
+  ::tcgetattr(master_, &mode);
+  return mode;
 }
 
 std::vector<std::string> baseEnvironment() {

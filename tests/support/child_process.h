@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <termios.h>
 
 #include <chrono>
 #include <string>
@@ -18,13 +19,18 @@ class PtyChild {
   PtyChild(const PtyChild&) = delete;
   PtyChild& operator=(const PtyChild&) = delete;
 
-  // Reads until the screen holds text or the timeout passes.
-  bool waitFor(std::string_view text, std::chrono::milliseconds timeout);
+  // Reads until the screen holds text (from that offset on) or the timeout passes.
+  bool waitFor(std::string_view text, std::chrono::milliseconds timeout, std::size_t from = 0);
   void send(std::string_view bytes);
   // Closes the terminal's master side, as when the terminal window is closed.
   void hangUp();
   // Reads until the child has exited; returns its exit status (-1: killed or timed out).
   int finish(std::chrono::milliseconds timeout);
+  // After finish: the signal that ended the child, or 0.
+  int endingSignal() const { return endingSignal_; }
+  void signal(int number);
+  // The terminal's mode as the child left it or set it.
+  termios mode() const;
 
   const std::string& screen() const { return screen_; }
   double secondsSinceStart() const;
@@ -34,6 +40,7 @@ class PtyChild {
 
   pid_t pid_ = -1;
   int master_ = -1;
+  int endingSignal_ = 0;
   std::string screen_;
   std::chrono::steady_clock::time_point started_;
 };

@@ -1,8 +1,9 @@
 #include "platform/process/setup.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
+
+#include "platform/process/signals.h"
 
 void prepareProcess() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
@@ -12,6 +13,5 @@ void prepareProcess() {
       if (opened >= 0 && opened != fd) ::close(opened);
     }
   }
-  ::signal(SIGPIPE, SIG_IGN);
-  ::signal(SIGHUP, SIG_IGN);
+  prepareSignals();
 }

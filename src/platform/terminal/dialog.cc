@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include <string>
 
 #include "platform/process/notice.h"
+#include "platform/process/signals.h"
 #include "platform/terminal/text.h"
 
 namespace {
@@ -38,7 +38,14 @@ std::optional<char> readByte(int fd) {
   }
 }
 
-std::string render(const DialogContents& contents, const PlatformTexts& texts, int outFd) {
+// The dialog as shown: the text, and the key hints last, which are shown
+// again when the dialog takes keys again after a stop.
+struct Screen {
+  std::string text;
+  std::string keyHints;
+};
+
+Screen render(const DialogContents& contents, const PlatformTexts& texts, int outFd) {
   const bool tty = ::isatty(outFd);
   std::size_t width = 0;
   if (winsize size{}; tty && ::ioctl(outFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
@@ -53,25 +60,11 @@ std::string render(const DialogContents& contents, const PlatformTexts& texts, i
   } else {
     screen += body + "\n";
   }
-  screen += "\n  " + bold + std::string(texts.firstKey) + terminalSafe(contents.firstButton) +
-            plain + "    " + std::string(texts.secondKey) + terminalSafe(contents.secondButton) +
-            "\n";
-  return screen;
+  std::string keyHints = "\n  " + bold + std::string(texts.firstKey) +
+                         terminalSafe(contents.firstButton) + plain + "    " +
+                         std::string(texts.secondKey) + terminalSafe(contents.secondButton) + "\n";
+  return {screen + keyHints, keyHints};
 }
-
-// Restores the terminal should the user interrupt the dialog.
-termios savedMode;
-int savedFd = -1;
-
-void restoreAndReraise(int signal) {
-  if (savedFd >= 0) ::tcsetattr(savedFd, TCSANOW, &savedMode);
-  ::signal(signal, SIG_DFL);
-  ::raise(signal);
-}
-
-// A hang-up is not among them: it is ignored, so the read fails and the
-// dialog ends with the second button like any other end of input.
-constexpr int kInterruptions[] = {SIGINT, SIGTERM, SIGQUIT};
 
 // What a key means, the same typed alone or as a whole line.
 std::optional<DialogChoice> choiceForKey(char key) {
@@ -111,31 +104,23 @@ DialogChoice readKey(int inFd) {
 
 // Single keys: the terminal is switched before anything is shown, so a key
 // typed the moment the dialog appears is read as a key, never as a line edit.
-DialogChoice showAndReadKey(const std::string& screen, int inFd, int outFd) {
+// A hang-up ends it like any other end of input: SIGHUP is ignored, so the
+// read fails.
+DialogChoice showAndReadKey(const Screen& screen, int inFd, int outFd) {
   termios mode{};
   if (::tcgetattr(inFd, &mode) != 0) {
-    writeAll(outFd, screen);
+    writeAll(outFd, screen.text);
     return readKey(inFd);
-  }
-  savedMode = mode, savedFd = inFd;
-  struct sigaction handler {
-  }, previous[std::size(kInterruptions)];
-  handler.sa_handler = restoreAndReraise;
-  for (std::size_t i = 0; i < std::size(kInterruptions); ++i) {
-    ::sigaction(kInterruptions[i], &handler, &previous[i]);
   }
   termios raw = mode;
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
+  holdTerminal(inFd, mode, raw, outFd, screen.keyHints);
   ::tcsetattr(inFd, TCSANOW, &raw);
-  writeAll(outFd, screen);
+  writeAll(outFd, screen.text);
   const DialogChoice choice = readKey(inFd);
-  ::tcsetattr(inFd, TCSANOW, &mode);
-  for (std::size_t i = 0; i < std::size(kInterruptions); ++i) {
-    ::sigaction(kInterruptions[i], &previous[i], nullptr);
-  }
-  savedFd = -1;
+  releaseTerminal();
   return choice;
 }
 
@@ -158,9 +143,9 @@ DialogChoice readLine(int inFd) {
 
 DialogChoice runTerminalDialog(const DialogContents& contents, const PlatformTexts& texts, int inFd,
                                int outFd) {
-  const std::string screen = render(contents, texts, outFd);
+  const Screen screen = render(contents, texts, outFd);
   if (!::isatty(inFd)) {
-    writeAll(outFd, screen);
+    writeAll(outFd, screen.text);
     return readLine(inFd);
   }
   const DialogChoice choice = showAndReadKey(screen, inFd, outFd);

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <termios.h>
+
+#include <string_view>
+
+// How the run meets signals, all in one place. SIGTERM (a logout, `kill`)
+// and SIGINT end the run at any moment as Close would: nothing more is done
+// (a report already handed to a clipboard helper stays with it) and the
+// status is 0. A signal the program was started with ignored (a shell's
+// background job) stays ignored; SIGHUP and SIGPIPE are ignored, so a hung-up
+// terminal or a closed pipe is an error to the read or write that meets it.
+void prepareSignals();
+
+// While the terminal dialog takes single keys. Every signal whose default
+// ends the process first puts the saved mode back (SIGQUIT then dumps core
+// as it asks); Ctrl-Z puts it back and stops; once continued in the
+// foreground, the single-key mode is set again and keyHints written to
+// outFd. Both texts stay alive until releaseTerminal.
+void holdTerminal(int fd, const termios& saved, const termios& singleKeys, int outFd,
+                  std::string_view keyHints);
+// Puts the saved mode back and the signals as they were.
+void releaseTerminal();
