@@ -7,9 +7,11 @@
 #include <vector>
 
 // Formats shown in a window, counted in bytes as the service sent them; a
-// longer list is cut at a format. Laid out, with wrapping, within a few tens
-// of milliseconds by either toolkit.
-inline constexpr std::size_t kShownFormatsBytes = 96 * 1024;
+// longer list is cut at a format. Either toolkit lays out this much, wrapped,
+// in a few tens of milliseconds (a label takes about 3 ms a kilobyte, and
+// is laid out several times before it is shown); the copied report keeps
+// every format.
+inline constexpr std::size_t kShownFormatsBytes = 4 * 1024;
 
 struct StatusTexts {
   std::string informativeText;

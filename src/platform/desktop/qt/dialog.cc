@@ -3,11 +3,16 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QGridLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QWindow>
 #include <QtMath>
@@ -46,6 +51,70 @@ const std::filesystem::path* applicationBundle = nullptr;
 int shownIconPixels(const QWidget* box) {
   const int side = QApplication::style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, box);
   return qCeil(side * (box ? box->devicePixelRatio() : qApp->devicePixelRatio()));
+}
+
+// Room a window manager's frame takes beside the window, in logical pixels.
+constexpr int kFrameAllowance = 48;
+
+// Qt breaks lines only where the text allows it, so a run with no break in
+// it that is wider than the body would run past the edge: such a run gets a
+// zero-width space between its characters, and breaks where the line ends.
+QString breakableRuns(const QString& text, const QFontMetrics& metrics, int width) {
+  QString out;
+  out.reserve(text.size());
+  QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+  qsizetype start = 0;
+  for (qsizetype end = breaks.toNextBoundary(); end != -1; end = breaks.toNextBoundary()) {
+    const QString run = text.mid(start, end - start);
+    if (metrics.horizontalAdvance(run) <= width) {
+      out += run;
+    } else {
+      QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, run);
+      qsizetype from = 0;
+      for (qsizetype to = characters.toNextBoundary(); to != -1; to = characters.toNextBoundary()) {
+        if (from > 0) out += QChar(0x200B);
+        out += run.mid(from, to - from);
+        from = to;
+      }
+    }
+    start = end;
+  }
+  return out;
+}
+
+// The box never outgrows the screen's work area: a body taller than the
+// room left beside the headline and the buttons scrolls inside the box, so
+// that both stay on screen. A body that fits keeps the box as it is.
+void fitOnScreen(QMessageBox& box, QLabel& informative) {
+  informative.setText(
+      breakableRuns(informative.text(), informative.fontMetrics(), informative.width()));
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  const QScreen* screen = box.screen();
+  if (!grid || !screen) return;
+  const QRect area = screen->availableGeometry();
+  const int bodyHeight = informative.heightForWidth(kBodyWidth);
+  grid->activate();
+  const int width = grid->totalMinimumSize().width();
+  const int others = grid->totalHeightForWidth(width) - bodyHeight;
+  const int room = area.height() - kFrameAllowance - others;
+  if (bodyHeight <= room) return;
+  const int index = grid->indexOf(&informative);
+  int row = 0, column = 0, rows = 0, columns = 0;
+  grid->getItemPosition(index, &row, &column, &rows, &columns);
+  grid->removeWidget(&informative);
+  auto* scroll = new QScrollArea(&box);
+  scroll->setObjectName(QStringLiteral("status_body_scroll"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  scroll->setWidgetResizable(true);
+  scroll->setWidget(&informative);
+  scroll->viewport()->setAutoFillBackground(false);
+  const int bar = scroll->verticalScrollBar()->sizeHint().width();
+  scroll->setFixedSize(kBodyWidth + bar, std::max(room, informative.fontMetrics().lineSpacing()));
+  grid->addWidget(scroll, row, column, rows, columns);
+  // Read before the buttons, as the label was.
+  if (auto* buttonBox = box.findChild<QDialogButtonBox*>()) scroll->stackUnder(buttonBox);
 }
 
 }  // namespace
@@ -101,6 +170,7 @@ StatusBoxButtons configureStatusBox(QMessageBox& box, const DialogContents& cont
     // A comfortable reading width, in logical pixels, rather than one set
     // by the buttons.
     informative->setFixedWidth(kBodyWidth);
+    fitOnScreen(box, *informative);
   }
   first->setFocus(Qt::OtherFocusReason);
   return {first, second};

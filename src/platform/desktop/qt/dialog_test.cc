@@ -12,7 +12,10 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTextLayout>
+#include <QTextOption>
 #include <QTimer>
 #include <QWindow>
 #include <atomic>
@@ -268,5 +271,73 @@ TEST(DesktopDialog, TheServicesTextCannotReorderTheSentence) {
     }
     box.grab().save(QString::fromStdString(
         screenshotDir() / (std::string("bidi-") + std::to_string(&c - cases) + ".png")));
+  }
+}
+
+// Whatever the list, the box fits the screen's work area with the headline
+// and both buttons on it, and no word runs past the body's edge.
+TEST(DesktopDialog, FitsTheScreenWhateverTheList) {
+  application();
+  const auto names = [](std::size_t count, std::size_t bytes) {
+    std::vector<std::string> formats;
+    for (std::size_t i = 0; i < count; ++i) {
+      std::string name = "application/vnd.velmarine-document-" + std::to_string(i) + "+";
+      name.resize(bytes, 'x');
+      formats.push_back(name);
+    }
+    return formats;
+  };
+  const struct {
+    const char* row;
+    std::vector<std::string> formats;
+    bool scrolls;
+  } cases[] = {
+      {"two formats", {"pdf", "docx"}, false},
+      {"40 long MIME-type names", names(40, 58), true},
+      {"1,200 long names", names(1200, 58), true},
+      {"a 320-character word", {"pdf", std::string(320, 'w'), "docx"}, false},
+      {"45,000 names", names(45000, 20), true},
+  };
+  for (const auto& c : cases) {
+    const StatusTexts texts = statusTexts(false, "1.0.0", true, c.formats, 1, 4);
+    const DialogContents contents{"Velmarine Local", texts.informativeText, texts.shownText,
+                                  texts.copyTitle, texts.closeTitle};
+    QMessageBox box;
+    const StatusBoxButtons buttons =
+        configureStatusBox(box, contents, bundleIcon(STATUS_CHECK_BUNDLE));
+    box.show();
+    QApplication::processEvents();
+    const QRect area = box.screen()->availableGeometry();
+    EXPECT_LE(box.frameGeometry().height(), area.height()) << c.row;
+    EXPECT_LE(box.frameGeometry().width(), area.width()) << c.row;
+    for (QAbstractButton* button : {buttons.first, buttons.second}) {
+      const QRect shown(button->mapToGlobal(QPoint()), button->size());
+      EXPECT_TRUE(area.contains(shown)) << c.row << ": " << button->text().toStdString();
+    }
+    QLabel* headline = label(box, "qt_msgbox_label");
+    QLabel* informative = label(box, "qt_msgbox_informativelabel");
+    ASSERT_TRUE(headline && informative) << c.row;
+    EXPECT_TRUE(area.contains(QRect(headline->mapToGlobal(QPoint()), headline->size()))) << c.row;
+    QString text = informative->text();
+    EXPECT_EQ(text.remove(QChar(0x200B)).toStdString(), contents.shownText)
+        << c.row << ": the whole text, breakable where it must be";
+    EXPECT_EQ(box.findChild<QScrollArea*>() != nullptr, c.scrolls) << c.row;
+    // Laid out as the label lays it out, every line within the body's width.
+    QTextLayout layout(informative->text(), informative->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(informative->width());
+      if (line.naturalTextWidth() > informative->width()) {
+        ADD_FAILURE() << c.row << ": line " << line.lineNumber() << " is "
+                      << line.naturalTextWidth() << " wide";
+        break;
+      }
+    }
+    layout.endLayout();
+    box.grab().save(QString::fromStdString(
+        screenshotDir() / (std::string("fits-") + std::to_string(&c - cases) + ".png")));
   }
 }
