@@ -9,7 +9,14 @@ here=$(cd "$(dirname "$0")" && pwd)
 id=com.velmarine.local
 package=velmarine-local-status
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+overlaid=()
+cleanup() {
+  local dir
+  # Detached at once: this very shell runs from /usr.
+  for dir in "${overlaid[@]}"; do umount --lazy "$dir"; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 as_root=()
 [[ $(id -u) -eq 0 ]] || as_root=(sudo -n)
@@ -54,11 +61,11 @@ echo "-- the installed program on a desktop"
   set -euo pipefail
   "$1" </dev/null >/dev/null 2>&1 &
   program=$!
-  window=$(timeout 10 xdotool search --sync --onlyvisible --name "^Velmarine Local$" | head -1)
+  window=$("$2/support/x11_dialog_window.sh")
   xdotool windowfocus --sync "$window" key Return
   wait $program
   xclip -o -selection clipboard | jq -e ".applicationVersion == \"1.0.0\"" >/dev/null
-' _ "$executable" || fail "desktop run"
+' _ "$executable" "$here" || fail "desktop run"
 
 echo "-- launched from its desktop entry under a window manager"
 "$here/with_xvfb.sh" bash -c '
@@ -70,7 +77,7 @@ echo "-- launched from its desktop entry under a window manager"
   watcher=$!
   for _ in $(seq 100); do grep -q watching "$work/startup" && break; sleep 0.02; done
   XDG_DATA_DIRS="$prefix/share" PATH="$prefix/bin:$PATH" gtk-launch com.velmarine.local 2>/dev/null
-  window=$(timeout 10 xdotool search --sync --onlyvisible --name "^Velmarine Local$" | head -1)
+  window=$("$4/support/x11_dialog_window.sh")
   focused=
   for _ in $(seq 100); do
     focused=$(xdotool getwindowfocus 2>/dev/null || true)
@@ -94,6 +101,20 @@ left=$(find "$prefix" -type f -o -type l)
 [[ -z "$left" ]] || fail "installed, but not in the install manifest: $left"
 
 echo "-- Debian package"
+# Installed and removed in this mount namespace's own view of the system: the
+# machine's /usr, /var and /etc below, every change in a temporary directory
+# above, so the machine, and a copy of the package it may have installed,
+# stay as they are.
+if [[ $(id -u) -eq 0 && "$(readlink /proc/self/ns/mnt)" != "$(readlink /proc/1/ns/mnt)" ]]; then
+  for dir in /usr /var /etc; do
+    mkdir -p "$work/system$dir" "$work/system$dir.work"
+    mount -t overlay overlay \
+      -o "lowerdir=$dir,upperdir=$work/system$dir,workdir=$work/system$dir.work" "$dir"
+    overlaid+=("$dir")
+  done
+else
+  echo "packaging: no private mount namespace here; the package is installed for the test and removed"
+fi
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls "$build"/${package}_*.deb)
 lintian --fail-on error "$deb"

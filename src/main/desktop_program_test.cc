@@ -43,16 +43,26 @@ void setClipboard(const char* target, std::string_view text) {
       spawnClipboardHelper({"xclip", "-selection", "clipboard", "-target", target, "-in"}, text));
 }
 
-// The dialog's window once it is mapped, or 0.
+// The dialog's window once it is mapped, or empty. Asked anew until then:
+// xdotool's search ends with an X error when a window it walks goes away
+// under it, as a starting toolkit's windows do.
 std::string waitForDialog() {
-  const auto found =
-      runCommand({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Velmarine Local$"},
-                 "", seconds(10));
-  return found.output.substr(0, found.output.find('\n'));
+  const auto deadline = std::chrono::steady_clock::now() + seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const auto found =
+        runCommand({"xdotool", "search", "--onlyvisible", "--name", "^Velmarine Local$"});
+    if (found.status == 0 && !found.output.empty()) {
+      return found.output.substr(0, found.output.find('\n'));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return "";
 }
 
 void pressKey(const std::string& window, const char* key) {
-  runCommand({"xdotool", "windowfocus", "--sync", window, "key", key});
+  const CommandResult pressed =
+      runCommand({"xdotool", "windowfocus", "--sync", window, "key", key});
+  EXPECT_EQ(pressed.status, 0) << key << ": " << pressed.output;
 }
 
 void screenshot(const std::string& window, const char* name) {

@@ -46,7 +46,16 @@ JsonValue waitForDialog(bool focused = true) {
 
 // A new virtual keyboard loses its first key to the keymap it announces, so
 // it waits a moment before pressing.
-void press(const char* key) { runCommand({"wtype", "-s", "150", "-k", key}); }
+void press(const char* key) {
+  const CommandResult pressed = runCommand({"wtype", "-s", "150", "-k", key});
+  EXPECT_EQ(pressed.status, 0) << key << ": " << pressed.output;
+}
+
+// A command to the compositor, which must take it.
+void tellCompositor(const std::string& command) {
+  const CommandResult told = runCommand({"swaymsg", command});
+  EXPECT_EQ(told.status, 0) << command << ": " << told.output;
+}
 
 std::string waylandClipboard() { return runCommand({"wl-paste", "--no-newline"}).output; }
 std::string xClipboard() {
@@ -146,8 +155,8 @@ TEST(WaylandProgram, XwaylandSessionCopiesForWaylandAndXClients) {
 // new windows of ours no longer take the focus by themselves, so only the
 // launcher's activation token can give it to the dialog.
 TEST(WaylandProgram, TheLaunchersTokenBringsTheDialogToTheFront) {
-  runCommand({"swaymsg", "no_focus [app_id=\"com.velmarine.local\"]"});
-  runCommand({"swaymsg", "focus_on_window_activation focus"});
+  tellCompositor(R"(no_focus [app_id="com.velmarine.local"])");
+  tellCompositor("focus_on_window_activation focus");
   const XWindow xClient;
   for (const bool withToken : {false, true}) {
     auto environment = sessionEnvironment(false);
@@ -166,7 +175,7 @@ TEST(WaylandProgram, TheLaunchersTokenBringsTheDialogToTheFront) {
                     {"-r", "-m", "-t", "subscribe", R"(["window"])"});
     bool subscribed = false;
     for (int tries = 0; tries < 50 && !subscribed; ++tries) {
-      runCommand({"swaymsg", "mark --add --toggle subscribed"});
+      tellCompositor("mark --add --toggle subscribed");
       subscribed = events.waitFor(R"("change": "mark")", milliseconds(200));
     }
     ASSERT_TRUE(subscribed) << events.screen();
@@ -180,7 +189,7 @@ TEST(WaylandProgram, TheLaunchersTokenBringsTheDialogToTheFront) {
     } else {
       // Closed from outside once it is there, as a title bar's button does;
       // every focus it got in between is among the events before its close.
-      runCommand({"swaymsg", R"([app_id="com.velmarine.local"] kill)"});
+      tellCompositor(R"([app_id="com.velmarine.local"] kill)");
       EXPECT_EQ(program.finish(seconds(10)), 0) << program.screen();
       ASSERT_TRUE(events.waitFor(R"("change": "close")", seconds(10))) << events.screen();
       EXPECT_NE(events.screen().find(R"("change": "new")"), std::string::npos) << events.screen();
