@@ -45,7 +45,8 @@ try:
     if app is None:
         sys.exit(1)
     nodes = list(walk(app))
-    check_one_alert(nodes, "Velmarine Local")
+    # A dialog's role: Orca 43 announces GTK 4.8's window only for it.
+    check_one_alert(nodes, "Velmarine Local", pyatspi.ROLE_DIALOG)
 
     # Reading order: the heading, the body, then each visible button once,
     # in the order they are shown (GNOME's: Close, then Copy).

@@ -38,11 +38,12 @@ def find_application(name, seconds):
     return None
 
 
-def check_one_alert(nodes, name):
-    """Exactly one window among the nodes, an alert, named so."""
+def check_one_alert(nodes, name, role=pyatspi.ROLE_ALERT):
+    """Exactly one window among the nodes, of the role (an alert unless
+    told), named so."""
     windows = [n for n in nodes if n.getRole() in (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG)]
-    check(len(windows) == 1 and windows[0].getRole() == pyatspi.ROLE_ALERT,
-          "one alert: %s" % [(n.getRoleName(), n.name) for n in windows])
+    check(len(windows) == 1 and windows[0].getRole() == role,
+          "one %s: %s" % (role, [(n.getRoleName(), n.name) for n in windows]))
     check(windows and windows[0].name == name, "the alert's name")
 
 

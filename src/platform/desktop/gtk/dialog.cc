@@ -67,17 +67,68 @@ void nameButtons(GtkWidget* widget) {
   }
 }
 
+void setButtonsFocusable(GtkWidget* widget, bool focusable) {
+  for (GtkWidget* child = gtk_widget_get_first_child(widget); child;
+       child = gtk_widget_get_next_sibling(child)) {
+    if (GTK_IS_BUTTON(child)) {
+      gtk_widget_set_focusable(child, focusable);
+      continue;
+    }
+    setButtonsFocusable(child, focusable);
+  }
+}
+
+// Copy takes the focus once, and only now: the buttons were kept from it.
+void focusCopyOnce(GtkWindow* window) {
+  if (g_object_get_data(G_OBJECT(window), "focus-given")) return;
+  g_object_set_data(G_OBJECT(window), "focus-given", GINT_TO_POINTER(1));
+  setButtonsFocusable(GTK_WIDGET(window), true);
+  if (GtkWidget* copy = gtk_window_get_default_widget(window)) gtk_widget_grab_focus(copy);
+}
+
+// Orca 43 hears GTK 4.8's window only through the focus, and only once the
+// window is active: focus moved while the window maps is reported before its
+// objects answer on the bus and dropped, and no activation of the window is
+// ever reported. So no button can take the focus until the window is active;
+// then Copy takes it. A key reaching the window first (the compositor gave it
+// the keyboard, and tells it so later or never) gives it at once, and goes on
+// to the dialog, where Enter and Escape answer with or without a focus.
+void focusCopyOnceActive(GtkWidget* dialog) {
+  setButtonsFocusable(dialog, false);
+  g_signal_connect(dialog, "notify::is-active",
+                   G_CALLBACK(+[](GtkWindow* window, GParamSpec*, gpointer) {
+                     if (gtk_window_is_active(window)) focusCopyOnce(window);
+                   }),
+                   nullptr);
+  GtkEventController* keys = gtk_event_controller_key_new();
+  gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
+  g_signal_connect(keys, "key-pressed",
+                   G_CALLBACK(+[](GtkEventControllerKey* controller, guint, guint, GdkModifierType,
+                                  gpointer) -> gboolean {
+                     focusCopyOnce(GTK_WINDOW(
+                         gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(controller))));
+                     return FALSE;
+                   }),
+                   nullptr);
+  gtk_widget_add_controller(dialog, keys);
+}
+
 }  // namespace
 
 GtkWidget* newStatusDialog(const DialogContents& contents) {
-  GtkWidget* dialog = GTK_WIDGET(
-      g_object_new(ADW_TYPE_MESSAGE_DIALOG, "accessible-role", GTK_ACCESSIBLE_ROLE_ALERT, nullptr));
+  // Orca 43 announces a new window's heading only where its role is a
+  // dialog's, and reads its text only from its description, since GTK 4.8
+  // tells no label as showing: a dialog, described by the body.
+  GtkWidget* dialog = GTK_WIDGET(g_object_new(ADW_TYPE_MESSAGE_DIALOG, "accessible-role",
+                                              GTK_ACCESSIBLE_ROLE_DIALOG, nullptr));
   AdwMessageDialog* message = ADW_MESSAGE_DIALOG(dialog);
   adw_message_dialog_set_heading_use_markup(message, FALSE);
   adw_message_dialog_set_heading(message, contents.headline.c_str());
   // What the service sent is text, never markup.
   adw_message_dialog_set_body_use_markup(message, FALSE);
   adw_message_dialog_set_body(message, contents.shownText.c_str());
+  gtk_accessible_update_property(GTK_ACCESSIBLE(dialog), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION,
+                                 contents.shownText.c_str(), -1);
   // GNOME's order: the action that only closes on the left.
   adw_message_dialog_add_response(message, kCloseResponse, contents.secondButton.c_str());
   adw_message_dialog_add_response(message, kCopyResponse, contents.firstButton.c_str());
@@ -87,6 +138,7 @@ GtkWidget* newStatusDialog(const DialogContents& contents) {
   gtk_window_set_title(GTK_WINDOW(dialog), contents.headline.c_str());
   followTheShownResponses(dialog);
   nameButtons(dialog);
+  focusCopyOnceActive(dialog);
   return dialog;
 }
 
