@@ -2,6 +2,7 @@
 
 #include <adwaita.h>
 
+#include <algorithm>
 #include <string>
 
 #include "brand/product_brand.h"
@@ -113,6 +114,54 @@ void focusCopyOnceActive(GtkWidget* dialog) {
   gtk_widget_add_controller(dialog, keys);
 }
 
+// Room the heading, the responses, the paddings around them and the shell's
+// top bar take beside the body, in logical pixels, with a margin.
+constexpr int kBesideTheBody = 240;
+// The body's width in the alert's narrowest layout.
+constexpr int kNarrowestBody = 240;
+
+int monitorHeight() {
+  GListModel* monitors = gdk_display_get_monitors(gdk_display_get_default());
+  auto* monitor = static_cast<GdkMonitor*>(g_list_model_get_item(monitors, 0));
+  if (!monitor) return 0;
+  GdkRectangle area{};
+  gdk_monitor_get_geometry(monitor, &area);
+  g_object_unref(monitor);
+  return area.height;
+}
+
+// The body as the alert shows it; one taller than the monitor leaves room
+// for scrolls inside the alert instead, in a label styled as the body, so
+// that the heading and the responses stay on screen and the window stays
+// within what the renderer can draw.
+void setBody(AdwMessageDialog* message, const std::string& text) {
+  GtkWidget* label = gtk_label_new(text.c_str());
+  gtk_label_set_wrap(GTK_LABEL(label), TRUE);
+  gtk_label_set_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
+  gtk_label_set_justify(GTK_LABEL(label), GTK_JUSTIFY_CENTER);
+  gtk_label_set_xalign(GTK_LABEL(label), 0.5);
+  gtk_widget_add_css_class(label, "body");
+  g_object_ref_sink(label);
+  const int room = std::max(monitorHeight() - kBesideTheBody, 120);
+  int height = 0;
+  gtk_widget_measure(label, GTK_ORIENTATION_VERTICAL, kNarrowestBody, nullptr, &height, nullptr,
+                     nullptr);
+  if (height <= room) {
+    g_object_unref(label);
+    adw_message_dialog_set_body(message, text.c_str());
+    return;
+  }
+  GtkWidget* scroll = gtk_scrolled_window_new();
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroll), GTK_POLICY_NEVER,
+                                 GTK_POLICY_AUTOMATIC);
+  // Taller than the room, so as tall as the room.
+  gtk_scrolled_window_set_min_content_height(GTK_SCROLLED_WINDOW(scroll), room);
+  gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(scroll), room);
+  gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scroll), label);
+  g_object_unref(label);
+  adw_message_dialog_set_extra_child(message, scroll);
+}
+
 }  // namespace
 
 GtkWidget* newStatusDialog(const DialogContents& contents) {
@@ -126,7 +175,7 @@ GtkWidget* newStatusDialog(const DialogContents& contents) {
   adw_message_dialog_set_heading(message, contents.headline.c_str());
   // What the service sent is text, never markup.
   adw_message_dialog_set_body_use_markup(message, FALSE);
-  adw_message_dialog_set_body(message, contents.shownText.c_str());
+  setBody(message, contents.shownText);
   gtk_accessible_update_property(GTK_ACCESSIBLE(dialog), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION,
                                  contents.shownText.c_str(), -1);
   // GNOME's order: the action that only closes on the left.
