@@ -9,6 +9,9 @@
 # compositor's log of windows placed, shown and focused), MUTTER_KEYS (write
 # a key name and a newline to press it) and MUTTER_SCREEN (PNG of the screen
 # on each `shot FILE` line written to MUTTER_KEYS) for the command.
+# With COMPOSITOR=gnome-shell (as with_gnome_shell.sh sets it) the compositor
+# is the whole shell, on a private system bus of its own as well, its
+# overview left before the command runs.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 session=$(mktemp -d /tmp/status-mutter.XXXXXX)
@@ -57,7 +60,7 @@ done
 # The bus and the services it starts log to a file of their own and do not
 # hold the caller's output open; the command gets it as descriptors 3 and 4.
 "${as_user[@]}" env -i PATH="$PATH" HOME="$session" XDG_RUNTIME_DIR="$session" \
-  LANG=C.UTF-8 SESSION="$session" HERE="$here" "${pass[@]}" \
+  LANG=C.UTF-8 SESSION="$session" HERE="$here" COMPOSITOR="${COMPOSITOR:-mutter}" "${pass[@]}" \
   dbus-run-session -- bash "$here/support/mutter_session.sh" "$@" \
   3>&1 4>&2 >"$session/bus.log" 2>&1 || {
   status=$?

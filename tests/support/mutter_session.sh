@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The inside of with_mutter.sh, on its private session bus: starts the
-# compositor (and PipeWire for its screen casts), waits for it and its
-# Xwayland, starts the remote-control client, then runs the command.
+# compositor, mutter or the whole GNOME Shell (and PipeWire for its screen
+# casts), waits for it and its Xwayland, starts the remote-control client,
+# then runs the command.
 set -euo pipefail
 pids=()
 cleanup() {
@@ -21,22 +22,73 @@ pipewire >"$SESSION/pipewire.log" 2>&1 &
 pids+=($!)
 wireplumber >"$SESSION/wireplumber.log" 2>&1 &
 pids+=($!)
-MUTTER_DEBUG=window-state,focus,placement \
-  mutter --headless --wayland --virtual-monitor 1280x800 -- \
-  sh -c 'printf "%s\n%s\n%s\n" "$DISPLAY" "$XAUTHORITY" $$ >"$SESSION/display.tmp" &&
-         mv "$SESSION/display.tmp" "$SESSION/display" && exec sleep infinity' \
-  >"$SESSION/mutter.log" 2>&1 &
-mutter=$!
-pids+=($mutter)
-for _ in $(seq 300); do
-  [[ -s "$SESSION/display" && -S "$SESSION/wayland-0" ]] && break
-  kill -0 "$mutter" 2>/dev/null || { cat "$SESSION/mutter.log" >&4; exit 1; }
-  sleep 0.05
-done
-[[ -s "$SESSION/display" ]] || { echo "mutter did not start" >&4; cat "$SESSION/mutter.log" >&4; exit 1; }
-export DISPLAY=$(sed -n 1p "$SESSION/display")
-# Any client of this user may use the X display, without the cookie.
-XAUTHORITY=$(sed -n 2p "$SESSION/display") timeout 10 xhost "+si:localuser:$(id -un)" >/dev/null
+if [[ $COMPOSITOR == gnome-shell ]]; then
+  # The shell asks the system bus for the seat and the like; an empty private
+  # one answers that nothing is there.
+  cat >"$SESSION/system.conf" <<CONF
+<busconfig>
+  <type>system</type>
+  <listen>unix:path=$SESSION/system_bus_socket</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*"/><allow receive_sender="*"/><allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+  dbus-daemon --nofork --config-file="$SESSION/system.conf" >"$SESSION/system-bus.log" 2>&1 &
+  pids+=($!)
+  export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$SESSION/system_bus_socket"
+  for _ in $(seq 200); do [[ -S "$SESSION/system_bus_socket" ]] && break; sleep 0.05; done
+  MUTTER_DEBUG=window-state,focus,placement \
+    gnome-shell --headless --wayland --virtual-monitor 1280x800 >"$SESSION/mutter.log" 2>&1 &
+  shell=$!
+  pids+=($shell)
+  # Up once the shell has taken its name on the bus.
+  for _ in $(seq 600); do
+    [[ -S "$SESSION/wayland-0" ]] && gdbus call --session --dest org.freedesktop.DBus \
+      --object-path /org/freedesktop/DBus --method org.freedesktop.DBus.GetNameOwner \
+      org.gnome.Shell >/dev/null 2>&1 && break
+    kill -0 "$shell" 2>/dev/null || { cat "$SESSION/mutter.log" >&4; exit 1; }
+    sleep 0.05
+  done
+  [[ -S "$SESSION/wayland-0" ]] || { echo "gnome-shell did not start" >&4; cat "$SESSION/mutter.log" >&4; exit 1; }
+  # The shell starts in its overview; a user's first window leaves it, as
+  # here the session does before anything runs.
+  shell_call() {
+    gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
+      --method org.freedesktop.DBus.Properties."$@"
+  }
+  for _ in $(seq 200); do
+    [[ $(shell_call Get org.gnome.Shell OverviewActive 2>/dev/null) == "(<true>,)" ]] && break
+    sleep 0.05
+  done
+  shell_call Set org.gnome.Shell OverviewActive "<false>" >/dev/null
+  for _ in $(seq 200); do
+    [[ $(shell_call Get org.gnome.Shell OverviewActive) == "(<false>,)" ]] && break
+    sleep 0.05
+  done
+  # Its Xwayland, as the log names it, and the cookie it made.
+  export DISPLAY=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$SESSION/mutter.log")
+  XAUTHORITY=$(compgen -G "$SESSION/.mutter-Xwaylandauth.*" | head -1) \
+    timeout 10 xhost "+si:localuser:$(id -un)" >/dev/null
+else
+  MUTTER_DEBUG=window-state,focus,placement \
+    mutter --headless --wayland --virtual-monitor 1280x800 -- \
+    sh -c 'printf "%s\n%s\n%s\n" "$DISPLAY" "$XAUTHORITY" $$ >"$SESSION/display.tmp" &&
+           mv "$SESSION/display.tmp" "$SESSION/display" && exec sleep infinity' \
+    >"$SESSION/mutter.log" 2>&1 &
+  mutter=$!
+  pids+=($mutter)
+  for _ in $(seq 300); do
+    [[ -s "$SESSION/display" && -S "$SESSION/wayland-0" ]] && break
+    kill -0 "$mutter" 2>/dev/null || { cat "$SESSION/mutter.log" >&4; exit 1; }
+    sleep 0.05
+  done
+  [[ -s "$SESSION/display" ]] || { echo "mutter did not start" >&4; cat "$SESSION/mutter.log" >&4; exit 1; }
+  export DISPLAY=$(sed -n 1p "$SESSION/display")
+  # Any client of this user may use the X display, without the cookie.
+  XAUTHORITY=$(sed -n 2p "$SESSION/display") timeout 10 xhost "+si:localuser:$(id -un)" >/dev/null
+fi
 export WAYLAND_DISPLAY="$SESSION/wayland-0" XDG_CURRENT_DESKTOP=GNOME
 export MUTTER_LOG="$SESSION/mutter.log" MUTTER_KEYS="$SESSION/keys"
 mkfifo "$MUTTER_KEYS"

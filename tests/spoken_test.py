@@ -1,0 +1,153 @@
+#!/usr/bin/python3
+"""What the real screen reader says of the dialog, service up and down.
+
+Run inside a desktop session with Orca listening (see with_orca.sh): keys go
+through mutter's remote-desktop interface where the session offers it
+(MUTTER_KEYS), through the X server otherwise. Usage: spoken_test.py PROGRAM
+[UI_LOCALE] [APPEARANCES]; with "ru" the Russian brand's texts are expected.
+Each appearance is launched, heard until its focused button has been spoken,
+then Tab is pressed, the other button heard, and Escape closes it.
+"""
+import http.server
+import os
+import re
+import subprocess
+import sys
+import threading
+import time
+
+program = sys.argv[1]
+russian = len(sys.argv) > 2 and sys.argv[2] == "ru"
+appearances = int(sys.argv[3]) if len(sys.argv) > 3 else 3
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
+from atspi_checks import check, failures  # noqa: E402
+
+heading = "Velmarine Local"
+if russian:
+    ready = ("Версия 1.0.0 готова. Форматы: pdf, docx. Кабинки: 1 из 4 заняты. "
+             "Документы остаются на этом компьютере.")
+    down = ("Версия 1.0.0 установлена, но местная служба сейчас не отвечает. Запустите "
+            "установщик ещё раз для восстановления. Документы никуда не отправляются.")
+    copy, close = "Скопировать диагностику", "Закрыть"
+else:
+    ready = ("Version 1.0.0 is ready. Formats: pdf, docx. Sessions in use: 1 of 4. "
+             "Documents stay on this computer.")
+    down = ("Version 1.0.0 is installed, but the local service is not responding. Run the "
+            "installer again to repair it. Documents are not sent anywhere.")
+    copy, close = "Copy diagnostics", "Close"
+HEALTH = (b'{"version":"3.1.0","protocol":3,"formats":["pdf","docx"],"activeSessions":1,'
+          b'"maxSessions":4}')
+SECONDS = 20
+
+
+class Health(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        self.send_response(200)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(HEALTH)))
+        self.end_headers()
+        self.wfile.write(HEALTH)
+
+    def log_message(self, *_):
+        pass
+
+
+def press(key):
+    if "MUTTER_KEYS" in os.environ:
+        with open(os.environ["MUTTER_KEYS"], "w") as keys:
+            keys.write(key + "\n")
+    else:
+        subprocess.run(["xdotool", "key", key], check=True)
+
+
+# The isolate marks around the service's words are not heard.
+SILENT = dict.fromkeys(map(ord, "\u2066\u2067\u2068\u2069"))
+
+
+def spoken():
+    with open(os.environ["SPEECH_LOG"], encoding="utf-8") as log:
+        lines = (line.translate(SILENT).strip() for line in log.read().splitlines())
+        return [line for line in lines if line]
+
+
+def hear_until(start, heard):
+    """What was said from utterance start on, once heard(it) holds or the
+    time is up."""
+    deadline = time.monotonic() + SECONDS
+    while True:
+        said = spoken()[start:]
+        if heard(said) or time.monotonic() > deadline:
+            return said
+        time.sleep(0.02)
+
+
+def once_in_order(text, parts):
+    """Each part exactly once in text, in the given order."""
+    if any(text.count(part) != 1 for part in parts):
+        return False
+    places = [text.index(part) for part in parts]
+    return places == sorted(places)
+
+
+def button(said, name):
+    return [line for line in said if re.fullmatch(re.escape(name) + r"\W*push button\W*", line)]
+
+
+def key_echo(line):
+    # Orca names the key itself where it sees keys (on X11).
+    return line.lower() == "tab"
+
+
+environment = {name: os.environ[name] for name in
+               ("PATH", "DISPLAY", "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS")
+               if name in os.environ}
+for name in ("WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP"):
+    if name in os.environ:
+        environment[name] = os.environ[name]
+environment.update(HOME="/tmp", LANG="C.UTF-8")
+for name in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"):
+    if name in os.environ:
+        environment[name] = os.environ[name]
+
+
+def appearance(case, text, round_):
+    row = "%s, appearance %d" % (case, round_)
+    start = len(spoken())
+    child = subprocess.Popen([program], stdin=subprocess.DEVNULL, env=environment,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        # The launch has been heard once its focused button is spoken; what
+        # it says later is heard after Tab, and fails there.
+        launch = hear_until(start, lambda said: button(said, copy))
+        tab_start = start + len(launch)
+        press("Tab")
+        tab = hear_until(tab_start, lambda said: button(said, close))
+        print("%s: launch %r, Tab %r" % (row, launch, tab), flush=True)
+        check(once_in_order(" ".join(launch), [heading, text, copy]) and not button(launch, close),
+              "%s: heading, text, then the focused button, each once: %r" % (row, launch))
+        check([line for line in tab if not key_echo(line)] == button(tab, close)
+              and len(button(tab, close)) == 1,
+              "%s: Tab speaks the other button once: %r" % (row, tab))
+        press("Escape")
+        check(child.wait(timeout=SECONDS) == 0, "%s: Escape closes, exit 0" % row)
+    finally:
+        if child.poll() is None:
+            child.kill()
+            child.wait()
+
+
+for case, text, up in (("service down", down, False), ("service up", ready, True)):
+    server = None
+    if up:
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", 17867), Health)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+    try:
+        for round_ in range(1, appearances + 1):
+            appearance(case, text, round_)
+    finally:
+        if server:
+            server.shutdown()
+            server.server_close()
+
+print("spoken: %d failed" % len(failures) if failures else "spoken: all checks passed")
+sys.exit(1 if failures else 0)

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Runs a command with the real screen reader listening, inside a desktop
+# session the caller has started (with_gnome_shell.sh, with_accessibility.sh):
+# Orca with preferences of its own, speaking through a speech-dispatcher of
+# its own whose one voice writes each utterance as a line to a file instead
+# of sound. Exports SPEECH_LOG (that file) once Orca has said it is on.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+speech=$(mktemp -d "${TMPDIR:-/tmp}/status-orca.XXXXXX")
+mkdir -p "$speech/config/modules" "$speech/log" "$speech/orca"
+export SPEECH_LOG="$speech/spoken"
+: >"$SPEECH_LOG"
+cat >"$speech/config/speechd.conf" <<CONF
+AddModule "said" "sd_generic" "said.conf"
+DefaultModule said
+LogDir "$speech/log"
+# Nothing is played.
+AudioOutputMethod "alsa"
+AudioALSADevice "null"
+CONF
+# The utterance as Orca sent it, one line each: split and stripped only at a
+# character it never sends.
+cat >"$speech/config/modules/said.conf" <<CONF
+GenericExecuteSynth "printf '%s\\\\n' \'\$DATA\' >>$SPEECH_LOG"
+GenericDelimiters "~"
+GenericMaxChunkLength 100000
+GenericStripPunctChars "~"
+GenericLanguage "en" "en" "utf-8"
+GenericLanguage "ru" "ru" "utf-8"
+AddVoice "en" "MALE1" "said"
+AddVoice "ru" "MALE1" "said"
+CONF
+pids=()
+cleanup() {
+  local i
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    kill "${pids[i]}" 2>/dev/null || true
+    wait "${pids[i]}" 2>/dev/null || true
+  done
+  rm -rf "$speech"
+}
+trap cleanup EXIT
+socket="$speech/speechd.sock"
+speech-dispatcher -s -t 0 -C "$speech/config" -L "$speech/log" -c unix_socket -S "$socket" \
+  -P "$speech/speechd.pid" >"$speech/log/daemon.out" 2>&1 &
+pids+=($!)
+for _ in $(seq 200); do [[ -S "$socket" ]] && break; sleep 0.05; done
+export SPEECHD_ADDRESS="unix_socket:$socket"
+orca --replace -u "$speech/orca" --debug-file "$speech/orca.debug" \
+  >"$speech/orca.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 600); do [[ -s "$SPEECH_LOG" ]] && break; sleep 0.05; done
+[[ -s "$SPEECH_LOG" ]] || { echo "Orca said nothing" >&2; tail -n 20 "$speech/orca.log" "$speech/log/"* >&2; exit 1; }
+"$@"
