@@ -149,6 +149,53 @@ TEST(GnomeProgram, TheUsersRendererIsKept) {
   EXPECT_EQ(program.finish(seconds(10)), 0) << program.screen();
 }
 
+// The screen as the compositor shows it, as a PNG in a temporary file.
+std::filesystem::path screenShot(const std::string& name) {
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("status-" + name + "-" + std::to_string(::getpid()) + ".png");
+  std::filesystem::remove(path.string() + ".done");
+  std::ofstream(testEnvironment("MUTTER_KEYS")) << "shot " << path.string() << "\n";
+  const auto deadline = std::chrono::steady_clock::now() + seconds(30);
+  while (!std::filesystem::exists(path.string() + ".done") &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  std::filesystem::remove(path.string() + ".done");
+  return path;
+}
+
+// How many pixels of the picture are, give or take, of that colour.
+long pixelsOf(const std::filesystem::path& picture, const char* colour) {
+  const CommandResult counted =
+      runCommand({"convert", picture.string(), "-fuzz",   "8%",      "-fill",
+                  "#ff00ff", "-opaque",        colour,    "-fuzz",   "0",
+                  "-fill",   "black",          "+opaque", "#ff00ff", "-fill",
+                  "white",   "-opaque",        "#ff00ff", "-format", "%[fx:round(mean*w*h)]",
+                  "info:"});
+  return counted.status == 0 ? std::stol("0" + counted.output) : -1;
+}
+
+// Copy is the suggested response: its label in the accent colour of GNOME's
+// default style, as GNOME's own alerts draw the action they propose. Nothing
+// else on the screen has that colour.
+TEST(GnomeProgram, CopyIsDrawnAsTheSuggestedResponse) {
+  const CompositorLog log;
+  PtyChild program(STATUS_CHECK_EXECUTABLE, sessionEnvironment(false));
+  ASSERT_TRUE(focused(log, centredWaylandWindow(log))) << log.since();
+  // The label's strokes (some 300 pixels), once the window has faded in.
+  constexpr long kLabel = 100;
+  long accent = 0;
+  const auto deadline = std::chrono::steady_clock::now() + seconds(20);
+  while (accent < kLabel && std::chrono::steady_clock::now() < deadline) {
+    const auto picture = screenShot("suggested");
+    accent = pixelsOf(picture, "#1c71d8");
+    std::filesystem::remove(picture);
+  }
+  EXPECT_GE(accent, kLabel) << "pixels in the accent colour";
+  press("Escape");
+  EXPECT_EQ(program.finish(seconds(10)), 0) << program.screen();
+}
+
 // A settings portal that answers slowly is never asked: libadwaita would
 // otherwise wait for its colour scheme and contrast before the first frame.
 TEST(GnomeProgram, TheSettingsPortalIsNeverAsked) {
