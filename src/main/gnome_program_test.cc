@@ -283,6 +283,8 @@ TEST(GnomeProgram, TheLaunchersTokenActivatesTheDialogOnce) {
   // The shell finds the desktop entry, and with it the icon and name, by this.
   EXPECT_NE(trace.find(".set_app_id(\"com.velmarine.local\")"), std::string::npos);
   EXPECT_EQ(trace.find(".set_app_id(\"Velmarine"), std::string::npos);
+  // And the switcher names the window by the product.
+  EXPECT_NE(trace.find(".set_title(\"Velmarine Local\")"), std::string::npos);
 }
 
 // Without wl-copy the report goes to the toolkit's clipboard. Mutter takes a
