@@ -7,8 +7,9 @@
 # Exports WAYLAND_DISPLAY (a path), DISPLAY, XDG_RUNTIME_DIR,
 # DBUS_SESSION_BUS_ADDRESS, XDG_CURRENT_DESKTOP, and MUTTER_LOG (the
 # compositor's log of windows placed, shown and focused), MUTTER_KEYS (write
-# a key name and a newline to press it) and MUTTER_SCREEN (PNG of the screen
-# on each `shot FILE` line written to MUTTER_KEYS) for the command.
+# a key name and a newline to press it), MUTTER_SCREEN (PNG of the screen
+# on each `shot FILE` line written to MUTTER_KEYS) and DISPLAY_SERVER_PID
+# (the compositor's process) for the command.
 # With COMPOSITOR=gnome-shell (as with_gnome_shell.sh sets it) the compositor
 # is the whole shell, on a private system bus of its own as well, its
 # overview left before the command runs.

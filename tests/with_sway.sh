@@ -2,8 +2,9 @@
 # Runs a command inside a headless Wayland session of its own: a wlroots
 # compositor (sway) with Xwayland, no clipboard manager. The compositor
 # refuses to run as root, so as root it runs as nobody. Exports
-# WAYLAND_DISPLAY (a path), DISPLAY (its Xwayland), SWAYSOCK and an
-# XDG_RUNTIME_DIR of the caller's own.
+# WAYLAND_DISPLAY (a path), DISPLAY (its Xwayland), SWAYSOCK, an
+# XDG_RUNTIME_DIR of the caller's own and DISPLAY_SERVER_PID (the
+# compositor's process).
 set -euo pipefail
 session=$(mktemp -d /tmp/status-sway.XXXXXX)
 runtime=$(mktemp -d /tmp/status-runtime.XXXXXX)
@@ -36,7 +37,8 @@ WAYLAND_DISPLAY=$(compgen -G "$session/wayland-*[0-9]" | head -1)
 DISPLAY=$(cat "$session/display")
 SWAYSOCK=$(compgen -G "$session/sway-ipc.*.sock" | head -1)
 XDG_RUNTIME_DIR=$runtime
-export WAYLAND_DISPLAY DISPLAY SWAYSOCK XDG_RUNTIME_DIR
+DISPLAY_SERVER_PID=$sway
+export WAYLAND_DISPLAY DISPLAY SWAYSOCK XDG_RUNTIME_DIR DISPLAY_SERVER_PID
 unset XDG_SESSION_TYPE
 # Xwayland admits only the compositor's user; let ours in as well.
 "${as_user[@]}" env -i DISPLAY="$DISPLAY" timeout 10 xhost "+si:localuser:$(id -un)" >/dev/null

@@ -17,6 +17,7 @@
 #include "platform/process/clipboard_helper.h"
 #include "support/brand_service.h"
 #include "support/child_process.h"
+#include "support/session_faults.h"
 
 namespace {
 
@@ -287,4 +288,17 @@ TEST(DesktopProgram, NothingButTheDialogReachesTheTerminal) {
   pressKey(window, "Escape");
   ASSERT_EQ(program.finish(seconds(10)), 0);
   EXPECT_EQ(program.screen(), "");
+}
+
+// Faults under the dialog on the bare X server; the server's end comes last,
+// as it ends the session.
+TEST(FaultsX11, SignalsAndTheDisplayClosingEndTheRunWithStatusZero) {
+  const FaultSession session{
+      .environment = desktopEnvironment(),
+      .watchForDialog = [] { return [] { return !waitForDialog().empty(); }; },
+      .setClipboard = [](std::string_view text) { setClipboard("UTF8_STRING", text); },
+      .clipboards = {{"an X client", [] { return clipboard(); }}},
+  };
+  expectSignalsEndTheRunAsClose(session);
+  expectTheDisplayClosingEndsTheRun(session, displayServer());
 }

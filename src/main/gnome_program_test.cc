@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <regex>
 #include <string_view>
 #include <thread>
@@ -18,6 +19,7 @@
 #include "platform/process/clipboard_helper.h"
 #include "support/brand_service.h"
 #include "support/child_process.h"
+#include "support/session_faults.h"
 
 namespace {
 
@@ -335,4 +337,24 @@ TEST(GnomeProgram, WithoutTheGtkModuleTheQtDialogServes) {
   const JsonValue report = JsonValue::parse(waylandClipboard(), nullptr, false);
   EXPECT_EQ(report.is_object() ? report["serviceReachable"].dump() : "", "false");
   std::filesystem::remove_all(copy);
+}
+
+// Faults under GNOME's alert; the compositor's end comes last, as it ends
+// the session.
+TEST(FaultsGnome, SignalsAndTheDisplayClosingEndTheRunWithStatusZero) {
+  const XWindow xClient;
+  const FaultSession session{
+      .environment = sessionEnvironment(true),
+      .watchForDialog =
+          [] {
+            return [log = std::make_shared<CompositorLog>()] {
+              return !centredWaylandWindow(*log).empty();
+            };
+          },
+      .setClipboard = [](std::string_view text) { setClipboard(text); },
+      .clipboards = {{"a Wayland client", waylandClipboard},
+                     {"an X client", [] { return xClipboardOnceFocused("kept from before"); }}},
+  };
+  expectSignalsEndTheRunAsClose(session);
+  expectTheDisplayClosingEndsTheRun(session, displayServer());
 }

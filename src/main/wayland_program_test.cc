@@ -11,6 +11,7 @@
 #include "platform/process/clipboard_helper.h"
 #include "support/brand_service.h"
 #include "support/child_process.h"
+#include "support/session_faults.h"
 
 namespace {
 
@@ -197,4 +198,27 @@ TEST(WaylandProgram, TheLaunchersTokenBringsTheDialogToTheFront) {
           << "no token, no focus: " << events.screen();
     }
   }
+}
+
+// Faults under the dialog in the sway session; the compositor's end comes
+// last, as it ends the session.
+TEST(FaultsSway, SignalsAndTheDisplayClosingEndTheRunWithStatusZero) {
+  const XWindow xClient;
+  const FaultSession session{
+      .environment = sessionEnvironment(true),
+      .watchForDialog = [] { return [] { return !waitForDialog().is_null(); }; },
+      .setClipboard = [](std::string_view text) { setClipboard(text); },
+      .clipboards = {{"a Wayland client", waylandClipboard},
+                     {"an X client",
+                      [] {
+                        // Once the X window has the focus back.
+                        std::string x;
+                        for (int tries = 0; tries < 50 && (x = xClipboard()).empty(); ++tries) {
+                          std::this_thread::sleep_for(milliseconds(40));
+                        }
+                        return x;
+                      }}},
+  };
+  expectSignalsEndTheRunAsClose(session);
+  expectTheDisplayClosingEndsTheRun(session, displayServer());
 }

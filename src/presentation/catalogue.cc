@@ -34,6 +34,7 @@ constexpr Catalogue english{
             .waylandRefused = "the Wayland display \"{}\" refused the connection",
             .waylandToolkitPluginMissing =
                 "the Wayland display \"{}\" needs the Qt Wayland plugin (qt6-wayland)",
+            .displayClosed = "the display closed before the dialog was answered",
             .helperNotFound = "{}: not found on PATH",
             .helperFailed = "{}: it failed with status {}",
             .helperKilled = "{}: it was killed",
@@ -78,6 +79,7 @@ constexpr Catalogue russian{
             .waylandRefused = "дисплей Wayland «{}» отказал в подключении",
             .waylandToolkitPluginMissing =
                 "для дисплея Wayland «{}» нужен модуль Qt Wayland (qt6-wayland)",
+            .displayClosed = "дисплей закрылся раньше, чем на диалог ответили",
             .helperNotFound = "{}: программа не найдена в PATH",
             .helperFailed = "{}: программа завершилась с кодом {}",
             .helperKilled = "{}: программа была прервана",

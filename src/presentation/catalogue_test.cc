@@ -38,6 +38,7 @@ TEST(Catalogue, BothLanguagesFillInTheSameValues) {
       {"waylandNoRuntimeDirectory", &PlatformTexts::waylandNoRuntimeDirectory, 1},
       {"waylandRefused", &PlatformTexts::waylandRefused, 1},
       {"waylandToolkitPluginMissing", &PlatformTexts::waylandToolkitPluginMissing, 1},
+      {"displayClosed", &PlatformTexts::displayClosed, 0},
       {"helperNotFound", &PlatformTexts::helperNotFound, 1},
       {"helperFailed", &PlatformTexts::helperFailed, 2},
       {"helperKilled", &PlatformTexts::helperKilled, 1},

@@ -42,6 +42,7 @@ CONF
   MUTTER_DEBUG=window-state,focus,placement \
     gnome-shell --headless --wayland --virtual-monitor 1280x800 >"$SESSION/mutter.log" 2>&1 &
   shell=$!
+  compositor=$shell
   pids+=($shell)
   # Up once the shell has taken its name on the bus.
   for _ in $(seq 600); do
@@ -78,6 +79,7 @@ else
            mv "$SESSION/display.tmp" "$SESSION/display" && exec sleep infinity' \
     >"$SESSION/mutter.log" 2>&1 &
   mutter=$!
+  compositor=$mutter
   pids+=($mutter)
   for _ in $(seq 300); do
     [[ -s "$SESSION/display" && -S "$SESSION/wayland-0" ]] && break
@@ -90,7 +92,7 @@ else
   XAUTHORITY=$(sed -n 2p "$SESSION/display") timeout 10 xhost "+si:localuser:$(id -un)" >/dev/null
 fi
 export WAYLAND_DISPLAY="$SESSION/wayland-0" XDG_CURRENT_DESKTOP=GNOME
-export MUTTER_LOG="$SESSION/mutter.log" MUTTER_KEYS="$SESSION/keys"
+export MUTTER_LOG="$SESSION/mutter.log" MUTTER_KEYS="$SESSION/keys" DISPLAY_SERVER_PID=$compositor
 mkfifo "$MUTTER_KEYS"
 /usr/bin/python3 "$HERE/support/mutter_remote.py" "$MUTTER_KEYS" "$SESSION/remote-ready" \
   >"$SESSION/remote.log" 2>&1 &

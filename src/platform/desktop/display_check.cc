@@ -1,5 +1,6 @@
 #include "platform/desktop/display_check.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -9,24 +10,63 @@
 #include <cstring>
 #include <string>
 
-std::optional<DisplayProblem> waylandProblem() {
+#include "platform/process/environment.h"
+
+namespace {
+
+std::optional<std::string> waylandSocketPath() {
   std::string path = std::getenv("WAYLAND_DISPLAY");
   if (path.front() != '/') {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (!runtime || !*runtime) return DisplayProblem::noRuntimeDirectory;
+    if (!runtime || !*runtime) return std::nullopt;
     path = std::string(runtime) + "/" + path;
   }
+  return path;
+}
+
+// A descriptor connected to the socket, or -1.
+int connectTo(const std::string& path) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  bool ok = path.size() < sizeof address.sun_path;
-  if (ok) {
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ok = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    if (fd >= 0) ::close(fd);
+  if (path.size() >= sizeof address.sun_path) return -1;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+    return fd;
   }
-  if (!ok) return DisplayProblem::refused;
+  if (fd >= 0) ::close(fd);
+  return -1;
+}
+
+int handedOver = -1;
+
+}  // namespace
+
+std::optional<DisplayProblem> waylandProblem() {
+  const auto path = waylandSocketPath();
+  if (!path) return DisplayProblem::noRuntimeDirectory;
+  const int fd = connectTo(*path);
+  if (fd < 0) return DisplayProblem::refused;
+  ::close(fd);
   return std::nullopt;
+}
+
+void handWaylandConnectionToToolkit() {
+  // A connection the compositor gave the program is the display's already.
+  if (named("WAYLAND_SOCKET")) {
+    handedOver = std::atoi(std::getenv("WAYLAND_SOCKET"));
+    return;
+  }
+  const auto path = waylandSocketPath();
+  if (!path) return;
+  handedOver = connectTo(*path);
+  if (handedOver >= 0) ::setenv("WAYLAND_SOCKET", std::to_string(handedOver).c_str(), 1);
+}
+
+bool waylandConnectionHungUp() {
+  pollfd connection{handedOver, 0, 0};
+  return handedOver >= 0 && ::poll(&connection, 1, 0) == 1 &&
+         (connection.revents & (POLLHUP | POLLERR)) != 0;
 }
 
 std::optional<DisplayProblem> x11Problem() {

@@ -9,3 +9,10 @@
 // may abort on one it cannot open). Nothing when the display can be used.
 std::optional<DisplayProblem> waylandProblem();  // WAYLAND_DISPLAY
 std::optional<DisplayProblem> x11Problem();      // DISPLAY
+
+// Right before the toolkit connects to WAYLAND_DISPLAY: a connection of the
+// program's own is handed to it (libwayland takes WAYLAND_SOCKET in place of
+// connecting), so that the program knows which descriptor is the display's.
+void handWaylandConnectionToToolkit();
+// The compositor has hung up that connection.
+bool waylandConnectionHungUp();

@@ -38,6 +38,9 @@ struct DesktopBackend {
   // The toolkit's own clipboard, for when no helper can take the text; true
   // when it will outlive the program.
   std::function<bool(std::string_view)> keepOnToolkitClipboard;
+  // Given by the program: ends the run, with its line and status 0, once
+  // the display has closed under the toolkit.
+  std::function<void()> displayClosed;
 };
 
 // Checks that a display can really be used and, if so, fills the platform's

@@ -1,6 +1,7 @@
 #include "platform/desktop/session.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -106,6 +107,10 @@ std::optional<DesktopBackend> openDesktop(Platform& platform, const std::filesys
       continue;
     }
     DesktopBackend desktop;
+    desktop.displayClosed = [line = texts.displayClosed] {
+      tellUser(line);
+      ::_exit(0);
+    };
     open(platform, bundle.c_str(), &desktop);
     if (desktop.session != DesktopSession::none) return desktop;
     for (UnusableDisplay& found : desktop.unusable) {

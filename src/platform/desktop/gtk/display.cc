@@ -9,11 +9,15 @@
 
 #include "brand/product_brand.h"
 #include "platform/desktop/display_check.h"
+#include "platform/desktop/display_loss.h"
 #include "platform/process/environment.h"
 
 namespace {
 
+// The toolkit says so here before it ends the process for a broken display
+// connection.
 GLogWriterOutput dropLog(GLogLevelFlags, const GLogField*, gsize, gpointer) {
+  endRunIfDisplayClosed(waylandConnectionHungUp());
   return G_LOG_WRITER_HANDLED;
 }
 void dropText(const gchar*) {}
@@ -58,6 +62,7 @@ DesktopSession openGtkDisplay(std::vector<UnusableDisplay>& unusable) {
   g_set_application_name(std::string(ProductBrand::displayName).c_str());
   // On X11 mutter frames the Qt window itself, and GTK would load GL there.
   gdk_set_allowed_backends("wayland");
+  handWaylandConnectionToToolkit();
   if (!gtk_init_check()) {
     unusable.push_back({DesktopSession::wayland, name, DisplayProblem::refused});
     return DesktopSession::none;

@@ -1,5 +1,6 @@
 #include <type_traits>
 
+#include "platform/desktop/display_loss.h"
 #include "platform/desktop/gtk/clipboard.h"
 #include "platform/desktop/gtk/dialog.h"
 #include "platform/desktop/gtk/display.h"
@@ -16,6 +17,7 @@ extern "C" __attribute__((visibility("default"))) void openDesktopSession(Platfo
   platform.activate = [] {};
   platform.runDialog = runGtkDialog;
   backend.keepOnToolkitClipboard = keepOnGtkClipboard;
+  whenDisplayCloses(std::move(backend.displayClosed));
 }
 
 static_assert(std::is_same_v<decltype(&openDesktopSession), OpenDesktopFunction>);

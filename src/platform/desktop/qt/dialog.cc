@@ -1,9 +1,12 @@
 #include "platform/desktop/qt/dialog.h"
 
+#include <xcb/xcb.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
@@ -20,6 +23,8 @@
 #include <string>
 
 #include "brand/product_brand.h"
+#include "platform/desktop/display_check.h"
+#include "platform/desktop/display_loss.h"
 #include "platform/desktop/qt/startup.h"
 
 namespace {
@@ -40,9 +45,20 @@ char xcbName[] = "xcb";
 char waylandName[] = "wayland";
 char* argv[] = {identifier, nameFlag, identifier, platformFlag, xcbName, nullptr};
 
+bool displayConnectionBroken() {
+  if (const auto* x11 =
+          qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
+    return xcb_connection_has_error(x11->connection()) != 0;
+  }
+  return waylandConnectionHungUp();
+}
+
 // The toolkit's own debug output and warnings are not for the user's
-// terminal; the program's own lines go through tellUser.
-void dropToolkitMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
+// terminal; the program's own lines go through tellUser. The toolkit says
+// so here before it ends the process for a broken display connection.
+void dropToolkitMessage(QtMsgType, const QMessageLogContext&, const QString&) {
+  endRunIfDisplayClosed(displayConnectionBroken());
+}
 
 // The bundle whose icon the dialog shows, from activation on.
 const std::filesystem::path* applicationBundle = nullptr;
@@ -128,6 +144,7 @@ void activateDesktopApplication(DesktopSession session, const std::filesystem::p
   QApplication::setApplicationName(qs(ProductBrand::displayName));
   QApplication::setApplicationDisplayName(qs(ProductBrand::displayName));
   QApplication::setDesktopFileName(qs(ProductBrand::hostIdentifier));
+  if (session == DesktopSession::wayland) handWaylandConnectionToToolkit();
   // Lives until the process ends, like everything of the run.
   new QApplication(argc, argv);
   applicationBundle = new std::filesystem::path(bundle);

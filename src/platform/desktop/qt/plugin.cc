@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/desktop/display_loss.h"
 #include "platform/desktop/module.h"
 #include "platform/desktop/qt/dialog.h"
 #include "platform/desktop/qt/display.h"
@@ -21,6 +22,7 @@ extern "C" __attribute__((visibility("default"))) void openDesktopSession(Platfo
     activateDesktopApplication(session, bundle);
   };
   platform.runDialog = runDesktopDialog;
+  whenDisplayCloses(std::move(backend.displayClosed));
   backend.keepOnToolkitClipboard = [session = backend.session](std::string_view text) {
     return keepOnToolkitClipboard(session, text);
   };

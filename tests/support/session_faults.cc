@@ -1,0 +1,92 @@
+#include "support/session_faults.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "support/brand_service.h"
+#include "support/child_process.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+constexpr std::string_view kBefore = "kept from before";
+
+struct Outcome {
+  int status;
+  double seconds;      // from the fault to the exit
+  std::string output;  // standard error (nothing else is written)
+};
+
+// The program run until the moment, then the fault.
+Outcome runWithFault(const FaultSession& session, bool atDialog, const TestHttpServer& service,
+                     const std::function<void(PtyChild&)>& fault) {
+  const int connections = service.connections();
+  const auto dialogMapped = session.watchForDialog();
+  PtyChild program(STATUS_CHECK_EXECUTABLE, session.environment);
+  if (atDialog) {
+    EXPECT_TRUE(dialogMapped()) << program.screen();
+  } else {
+    const auto deadline = std::chrono::steady_clock::now() + seconds(10);
+    while (service.connections() == connections && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(milliseconds(2));
+    }
+    EXPECT_GT(service.connections(), connections) << "the probe never asked";
+  }
+  const auto at = std::chrono::steady_clock::now();
+  fault(program);
+  const int status = program.finish(seconds(10));
+  return {status, std::chrono::duration<double>(std::chrono::steady_clock::now() - at).count(),
+          program.screen()};
+}
+
+}  // namespace
+
+void expectSignalsEndTheRunAsClose(const FaultSession& session) {
+  const struct {
+    const char* row;
+    int signal;
+    bool atDialog;  // else during the probe
+  } cases[] = {
+      {"SIGTERM at the dialog", SIGTERM, true},
+      {"SIGINT at the dialog", SIGINT, true},
+      {"SIGTERM during the probe", SIGTERM, false},
+      {"SIGINT during the probe", SIGINT, false},
+  };
+  // Accepts and never answers: the probe waits its whole limit.
+  auto service = serviceOnBrandPort([](int, TestHttpServer& server) { server.pause(seconds(5)); });
+  ASSERT_TRUE(service);
+  for (const auto& c : cases) {
+    session.setClipboard(kBefore);
+    const Outcome outcome = runWithFault(session, c.atDialog, *service,
+                                         [&](PtyChild& program) { program.signal(c.signal); });
+    EXPECT_EQ(outcome.status, 0) << c.row;
+    EXPECT_LT(outcome.seconds, 1.0) << c.row;
+    EXPECT_EQ(outcome.output, "") << c.row;
+    for (const auto& [reader, clipboard] : session.clipboards) {
+      EXPECT_EQ(clipboard(), kBefore) << c.row << ", read by " << reader;
+    }
+  }
+}
+
+void expectTheDisplayClosingEndsTheRun(const FaultSession& session, pid_t server) {
+  ASSERT_GT(server, 0) << "the harness names no display server";
+  auto service = serviceOnBrandPort(respondWith(200, kProgramHealth));
+  ASSERT_TRUE(service);
+  const Outcome outcome =
+      runWithFault(session, true, *service, [server](PtyChild&) { ::kill(server, SIGKILL); });
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_LT(outcome.seconds, 1.0);
+  EXPECT_EQ(outcome.output,
+            "Velmarine Local: the display closed before the dialog was answered\r\n");
+}
+
+pid_t displayServer() {
+  const std::string pid = testEnvironment("DISPLAY_SERVER_PID");
+  return pid.empty() ? -1 : static_cast<pid_t>(std::stol(pid));
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// Faults at a moment of a desktop run, one table for every session: the
+// built program started in the session, the fault once its dialog is mapped
+// or while its probe waits for a silent service, and what the run left.
+struct FaultSession {
+  std::vector<std::string> environment;
+  // Set up before the program starts; the call it returns waits, on the
+  // session's own events, until the dialog's window is mapped.
+  std::function<std::function<bool()>()> watchForDialog;
+  std::function<void(std::string_view)> setClipboard;
+  // The session's clipboard as each kind of client reads it, by name.
+  std::vector<std::pair<std::string, std::function<std::string()>>> clipboards;
+};
+
+// SIGTERM and SIGINT at the dialog and during the probe end the run as Close
+// would: status 0 within a second, nothing on standard error, the clipboard
+// as it was.
+void expectSignalsEndTheRunAsClose(const FaultSession& session);
+
+// The display server killed under the dialog: status 0 within a second and
+// the program's one line. It ends the session, so it comes last.
+void expectTheDisplayClosingEndsTheRun(const FaultSession& session, pid_t server);
+
+// The display server's process, as the harness names it.
+pid_t displayServer();
