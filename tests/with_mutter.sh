@@ -12,7 +12,8 @@
 # (the compositor's process) for the command.
 # With COMPOSITOR=gnome-shell (as with_gnome_shell.sh sets it) the compositor
 # is the whole shell, on a private system bus of its own as well, its
-# overview left before the command runs.
+# overview left before the command runs. The virtual monitor is
+# MUTTER_MONITOR in size where that is set (1280x800).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 session=$(mktemp -d /tmp/status-mutter.XXXXXX)
@@ -53,9 +54,10 @@ if [[ $(id -u) -eq 0 ]]; then
 fi
 cleanup() { rm -rf "$session"; }
 trap cleanup EXIT
-# A sanitizer build's programs report under the caller's rules.
+# A sanitizer build's programs report under the caller's rules; the monitor
+# is the caller's size.
 pass=()
-for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS; do
+for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS MUTTER_MONITOR; do
   [[ -n "${!name:-}" ]] && pass+=("$name=${!name}")
 done
 # The bus and the services it starts log to a file of their own and do not

@@ -3,13 +3,14 @@
 remote-desktop and screen-cast interfaces on the session bus.
 
 Usage: mutter_remote.py FIFO READY. Each line written to FIFO is a key name
-to press and release ("Return", "Escape", "Tab", "space"), or "shot FILE" to
-write a PNG of the screen to FILE (then FILE.done). READY is created once
+to press and release ("Return", "Escape", "Tab", "space"), "click X Y" to
+click the left button at that point of the screen, or "shot FILE" to write a
+PNG of the screen to FILE (then FILE.done). READY is created once
 keys can be pressed.
 
 The devices live as long as this client's session, so it stays running. The
 seat gets its keyboard only when the virtual keyboard sends its first key,
-so one is sent at once.
+and its pointer when the virtual pointer first moves, so both happen at once.
 """
 import os
 import subprocess
@@ -79,6 +80,9 @@ def key(name, pressed):
 
 key("Shift_L", True)
 key("Shift_L", False)
+# And its pointer when the virtual pointer first moves.
+proxy_call(REMOTE, session, REMOTE + ".Session", "NotifyPointerMotionRelative",
+           GLib.Variant("(dd)", (1.0, 1.0)))
 
 
 def shot(path):
@@ -94,10 +98,22 @@ def shot(path):
     open(path + ".done", "w").close()
 
 
+def click(x, y):
+    """A left click at the screen's logical pixel x, y."""
+    proxy_call(REMOTE, session, REMOTE + ".Session", "NotifyPointerMotionAbsolute",
+               GLib.Variant("(sdd)", (stream, x, y)))
+    for pressed in (True, False):
+        proxy_call(REMOTE, session, REMOTE + ".Session", "NotifyPointerButton",
+                   GLib.Variant("(ib)", (0x110, pressed)))  # BTN_LEFT
+
+
 def on_line(channel, _condition):
     line = channel.readline().strip()
     if line.startswith("shot "):
         shot(line[5:])
+    elif line.startswith("click "):
+        x, y = line.split()[1:3]
+        click(float(x), float(y))
     elif line in KEYSYMS:
         key(line, True)
         key(line, False)

@@ -40,7 +40,7 @@ CONF
   export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$SESSION/system_bus_socket"
   for _ in $(seq 200); do [[ -S "$SESSION/system_bus_socket" ]] && break; sleep 0.05; done
   MUTTER_DEBUG=window-state,focus,placement \
-    gnome-shell --headless --wayland --virtual-monitor 1280x800 >"$SESSION/mutter.log" 2>&1 &
+    gnome-shell --headless --wayland --virtual-monitor "${MUTTER_MONITOR:-1280x800}" >"$SESSION/mutter.log" 2>&1 &
   shell=$!
   compositor=$shell
   pids+=($shell)
@@ -74,7 +74,7 @@ CONF
     timeout 10 xhost "+si:localuser:$(id -un)" >/dev/null
 else
   MUTTER_DEBUG=window-state,focus,placement \
-    mutter --headless --wayland --virtual-monitor 1280x800 -- \
+    mutter --headless --wayland --virtual-monitor "${MUTTER_MONITOR:-1280x800}" -- \
     sh -c 'printf "%s\n%s\n%s\n" "$DISPLAY" "$XAUTHORITY" $$ >"$SESSION/display.tmp" &&
            mv "$SESSION/display.tmp" "$SESSION/display" && exec sleep infinity' \
     >"$SESSION/mutter.log" 2>&1 &

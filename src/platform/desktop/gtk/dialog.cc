@@ -126,8 +126,12 @@ int monitorHeight() {
   if (!monitor) return 0;
   GdkRectangle area{};
   gdk_monitor_get_geometry(monitor, &area);
+  // GTK 4.8 tells the size in device pixels under mutter's usual (physical)
+  // layout of a scaled monitor; divided, it holds under either layout, if
+  // smaller than it could be under the logical one.
+  const int scale = std::max(gdk_monitor_get_scale_factor(monitor), 1);
   g_object_unref(monitor);
-  return area.height;
+  return area.height / scale;
 }
 
 // The body as the alert shows it; one taller than the monitor leaves room
