@@ -13,6 +13,7 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 
@@ -108,13 +109,19 @@ environment.update(HOME="/tmp", LANG="C.UTF-8")
 for name in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"):
     if name in os.environ:
         environment[name] = os.environ[name]
+# A leak's stack reaches into the toolkit, where the suppressions name the one
+# it answers the screen reader with, only with the slow unwinder.
+if "ASAN_OPTIONS" in environment:
+    environment["ASAN_OPTIONS"] += ":fast_unwind_on_malloc=0"
 
 
 def appearance(case, text, round_):
     row = "%s, appearance %d" % (case, round_)
     start = len(spoken())
+    # A file, not a pipe: the clipboard helper may hold it open after the exit.
+    stderr = tempfile.TemporaryFile()
     child = subprocess.Popen([program], stdin=subprocess.DEVNULL, env=environment,
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                             stdout=subprocess.DEVNULL, stderr=stderr)
     try:
         # The launch has been heard once its focused button is spoken; what
         # it says later is heard after Tab, and fails there.
@@ -130,6 +137,9 @@ def appearance(case, text, round_):
               "%s: Tab speaks the other button once: %r" % (row, tab))
         press("Escape")
         check(child.wait(timeout=SECONDS) == 0, "%s: Escape closes, exit 0" % row)
+        stderr.seek(0)
+        said = stderr.read()
+        check(said == b"", "%s: nothing on standard error: %r" % (row, said[:2000]))
     finally:
         if child.poll() is None:
             child.kill()

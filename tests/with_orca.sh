@@ -5,7 +5,6 @@
 # its own whose one voice writes each utterance as a line to a file instead
 # of sound. Exports SPEECH_LOG (that file) once Orca has said it is on.
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
 speech=$(mktemp -d "${TMPDIR:-/tmp}/status-orca.XXXXXX")
 mkdir -p "$speech/config/modules" "$speech/log" "$speech/orca"
 export SPEECH_LOG="$speech/spoken"
@@ -49,6 +48,10 @@ export SPEECHD_ADDRESS="unix_socket:$socket"
 orca --replace -u "$speech/orca" --debug-file "$speech/orca.debug" \
   >"$speech/orca.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 600); do [[ -s "$SPEECH_LOG" ]] && break; sleep 0.05; done
+for _ in $(seq 1200); do [[ -s "$SPEECH_LOG" ]] && break; sleep 0.05; done
 [[ -s "$SPEECH_LOG" ]] || { echo "Orca said nothing" >&2; tail -n 20 "$speech/orca.log" "$speech/log/"* >&2; exit 1; }
-"$@"
+status=0
+"$@" || status=$?
+# What Orca and the speech server were at when the command failed.
+[[ $status -eq 0 ]] || tail -n 40 "$speech/orca.debug" "$speech/log/speech-dispatcher.log" >&2
+exit "$status"
