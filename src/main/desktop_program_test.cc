@@ -300,5 +300,6 @@ TEST(FaultsX11, SignalsAndTheDisplayClosingEndTheRunWithStatusZero) {
       .clipboards = {{"an X client", [] { return clipboard(); }}},
   };
   expectSignalsEndTheRunAsClose(session);
+  expectTooFewDescriptorsEndWell(session);
   expectTheDisplayClosingEndsTheRun(session, displayServer());
 }

@@ -356,5 +356,6 @@ TEST(FaultsGnome, SignalsAndTheDisplayClosingEndTheRunWithStatusZero) {
                      {"an X client", [] { return xClipboardOnceFocused("kept from before"); }}},
   };
   expectSignalsEndTheRunAsClose(session);
+  expectTooFewDescriptorsEndWell(session);
   expectTheDisplayClosingEndsTheRun(session, displayServer());
 }

@@ -220,5 +220,6 @@ TEST(FaultsSway, SignalsAndTheDisplayClosingEndTheRunWithStatusZero) {
                       }}},
   };
   expectSignalsEndTheRunAsClose(session);
+  expectTooFewDescriptorsEndWell(session);
   expectTheDisplayClosingEndsTheRun(session, displayServer());
 }

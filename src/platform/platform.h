@@ -48,9 +48,10 @@ struct PlatformTexts {
   std::string_view waylandNoRuntimeDirectory;
   std::string_view waylandRefused;
   std::string_view waylandToolkitPluginMissing;
-  std::string_view displayClosed;   // the display went before the dialog was answered
-  std::string_view helperNotFound;  // {} the helper
-  std::string_view helperFailed;    // {} the helper, {} its exit status
+  std::string_view displayClosed;      // the display went before the dialog was answered
+  std::string_view tooFewDescriptors;  // {} how many a desktop dialog needs free
+  std::string_view helperNotFound;     // {} the helper
+  std::string_view helperFailed;       // {} the helper, {} its exit status
   std::string_view helperKilled;
   std::string_view helperUnwaitable;
   std::string_view helperNoAnswer;

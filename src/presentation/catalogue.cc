@@ -35,6 +35,8 @@ constexpr Catalogue english{
             .waylandToolkitPluginMissing =
                 "the Wayland display \"{}\" needs the Qt Wayland plugin (qt6-wayland)",
             .displayClosed = "the display closed before the dialog was answered",
+            .tooFewDescriptors = "fewer than {} files can be opened, too few for the desktop "
+                                 "dialog; showing it here instead",
             .helperNotFound = "{}: not found on PATH",
             .helperFailed = "{}: it failed with status {}",
             .helperKilled = "{}: it was killed",
@@ -80,6 +82,8 @@ constexpr Catalogue russian{
             .waylandToolkitPluginMissing =
                 "для дисплея Wayland «{}» нужен модуль Qt Wayland (qt6-wayland)",
             .displayClosed = "дисплей закрылся раньше, чем на диалог ответили",
+            .tooFewDescriptors = "можно открыть меньше {} файлов, для окна рабочего стола этого "
+                                 "мало; диалог показан здесь",
             .helperNotFound = "{}: программа не найдена в PATH",
             .helperFailed = "{}: программа завершилась с кодом {}",
             .helperKilled = "{}: программа была прервана",

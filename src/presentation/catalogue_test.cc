@@ -39,6 +39,7 @@ TEST(Catalogue, BothLanguagesFillInTheSameValues) {
       {"waylandRefused", &PlatformTexts::waylandRefused, 1},
       {"waylandToolkitPluginMissing", &PlatformTexts::waylandToolkitPluginMissing, 1},
       {"displayClosed", &PlatformTexts::displayClosed, 0},
+      {"tooFewDescriptors", &PlatformTexts::tooFewDescriptors, 1},
       {"helperNotFound", &PlatformTexts::helperNotFound, 1},
       {"helperFailed", &PlatformTexts::helperFailed, 2},
       {"helperKilled", &PlatformTexts::helperKilled, 1},

@@ -74,6 +74,32 @@ void expectSignalsEndTheRunAsClose(const FaultSession& session) {
   }
 }
 
+void expectTooFewDescriptorsEndWell(const FaultSession& session) {
+  const auto limited = [&](const char* ulimit) {
+    return std::make_unique<PtyChild>(
+        "bash", session.environment, 200,
+        std::vector<std::string>{"-c", std::string(ulimit) + R"( && exec "$0")",
+                                 STATUS_CHECK_EXECUTABLE});
+  };
+  {
+    const auto dialogMapped = session.watchForDialog();
+    const auto program = limited("ulimit -Sn 8");
+    ASSERT_TRUE(dialogMapped()) << "soft limit: " << program->screen();
+    program->signal(SIGTERM);
+    EXPECT_EQ(program->finish(seconds(10)), 0) << "soft limit";
+    EXPECT_EQ(program->screen(), "") << "soft limit";
+  }
+  const auto program = limited("ulimit -n 8");
+  ASSERT_TRUE(program->waitFor("[Esc/2]", seconds(10))) << "hard limit: " << program->screen();
+  program->send("2");
+  EXPECT_EQ(program->finish(seconds(10)), 0) << "hard limit";
+  EXPECT_EQ(program->screen().rfind("Velmarine Local: fewer than 34 files can be opened, too few "
+                                    "for the desktop dialog; showing it here instead\r\n\r\n",
+                                    0),
+            0u)
+      << "hard limit: one line, then the terminal's dialog: " << program->screen();
+}
+
 void expectTheDisplayClosingEndsTheRun(const FaultSession& session, pid_t server) {
   ASSERT_GT(server, 0) << "the harness names no display server";
   auto service = serviceOnBrandPort(respondWith(200, kProgramHealth));

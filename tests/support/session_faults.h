@@ -26,6 +26,11 @@ struct FaultSession {
 // as it was.
 void expectSignalsEndTheRunAsClose(const FaultSession& session);
 
+// Too few descriptors for a toolkit: with a soft limit too low the program
+// raises it and shows its dialog; with a hard one, the terminal form after
+// one line saying why. Status 0 either way, never a hang.
+void expectTooFewDescriptorsEndWell(const FaultSession& session);
+
 // The display server killed under the dialog: status 0 within a second and
 // the program's one line. It ends the session, so it comes last.
 void expectTheDisplayClosingEndsTheRun(const FaultSession& session, pid_t server);

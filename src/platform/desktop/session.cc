@@ -9,10 +9,16 @@
 #include <vector>
 
 #include "platform/process/clipboard_helper.h"
+#include "platform/process/descriptors.h"
 #include "platform/process/environment.h"
 #include "platform/process/notice.h"
 
 namespace {
+
+// Either toolkit holds about a dozen descriptors at its dialog and up to 17
+// while it starts (the display, its event descriptors, shared memory,
+// fontconfig's files); twice that leaves room.
+constexpr int kToolkitDescriptors = 34;
 
 bool listsGnome(std::string_view currentDesktop) {
   while (!currentDesktop.empty()) {
@@ -77,6 +83,10 @@ std::array<DesktopToolkit, 2> toolkitOrder(std::string_view currentDesktop, bool
 std::optional<DesktopBackend> openDesktop(Platform& platform, const std::filesystem::path& bundle,
                                           const std::array<DesktopToolkit, 2>& toolkits,
                                           const PlatformTexts& texts) {
+  if (!descriptorsFree(kToolkitDescriptors)) {
+    tellUser(fillIn(texts.tooFewDescriptors, {std::to_string(kToolkitDescriptors)}));
+    return std::nullopt;
+  }
   std::string loadErrors;
   // What the modules found wrong with each named display, one entry a kind.
   std::vector<UnusableDisplay> unusable;
