@@ -303,3 +303,22 @@ TEST(FaultsX11, SignalsAndTheDisplayClosingEndTheRunWithStatusZero) {
   expectTooFewDescriptorsEndWell(session);
   expectTheDisplayClosingEndsTheRun(session, displayServer());
 }
+
+// A locked-down account: fontconfig finds no cache it can read or write and
+// says so on descriptor 2 itself, past every message hook.
+TEST(DesktopProgram, FontconfigsOwnLinesNeverReachStandardError) {
+  char dir[] = "/tmp/status-check-fonts-XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::filesystem::path config = std::filesystem::path(dir) / "fonts.conf";
+  std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig><dir>/usr/share/fonts</dir>"
+                           "<cachedir>/proc/no-cache-here</cachedir></fontconfig>\n";
+  auto environment = desktopEnvironment();
+  environment.push_back("FONTCONFIG_FILE=" + config.string());
+  PtyChild program(STATUS_CHECK_EXECUTABLE, environment);
+  const std::string window = waitForDialog();
+  ASSERT_FALSE(window.empty()) << program.screen();
+  pressKey(window, "Escape");
+  ASSERT_EQ(program.finish(seconds(10)), 0);
+  EXPECT_EQ(program.screen(), "");
+  std::filesystem::remove_all(dir);
+}

@@ -87,6 +87,7 @@ std::optional<DesktopBackend> openDesktop(Platform& platform, const std::filesys
     tellUser(fillIn(texts.tooFewDescriptors, {std::to_string(kToolkitDescriptors)}));
     return std::nullopt;
   }
+  dropLibraryStandardError();
   std::string loadErrors;
   // What the modules found wrong with each named display, one entry a kind.
   std::vector<UnusableDisplay> unusable;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "brand/product_brand.h"
@@ -11,6 +12,17 @@ void tellUser(std::string_view line) {
   text.append(": ").append(line).append("\n");
   // A closed or full standard error loses the line, nothing more.
   [[maybe_unused]] const auto written = ::write(STDERR_FILENO, text.data(), text.size());
+}
+
+void dropLibraryStandardError() {
+  const cookie_io_functions_t discard{
+      .read = nullptr,
+      .write = [](void*, const char*, std::size_t size) { return static_cast<ssize_t>(size); },
+      .seek = nullptr,
+      .close = nullptr,
+  };
+  // A stream without a descriptor, so none is taken from a tight limit.
+  if (FILE* nowhere = ::fopencookie(nullptr, "w", discard)) stderr = nowhere;
 }
 
 std::string fillIn(std::string_view text, std::initializer_list<std::string_view> values) {

@@ -8,5 +8,11 @@
 // should know and the dialog cannot say. Nothing else is ever logged.
 void tellUser(std::string_view line);
 
+// From the loading of a toolkit on: whatever libraries print to stdio's
+// standard error goes nowhere. The toolkits' libraries write there
+// themselves (fontconfig does, past every message hook); the program's own
+// lines, like a sanitizer's reports, go to descriptor 2 directly.
+void dropLibraryStandardError();
+
 // The text with each "{}" replaced by the next value, in order.
 std::string fillIn(std::string_view text, std::initializer_list<std::string_view> values);
