@@ -6,6 +6,7 @@
 #include <string>
 
 #include "brand/product_brand.h"
+#include "platform/process/environment.h"
 
 void tellUser(std::string_view line) {
   std::string text(ProductBrand::displayName);
@@ -15,6 +16,7 @@ void tellUser(std::string_view line) {
 }
 
 void dropLibraryStandardError() {
+  if (named("WAYLAND_DEBUG")) return;
   const cookie_io_functions_t discard{
       .read = nullptr,
       .write = [](void*, const char*, std::size_t size) { return static_cast<ssize_t>(size); },
