@@ -268,7 +268,8 @@ TEST(Program, StoppedAndContinuedTheDialogTakesKeysAgain) {
   shell.send(
       "printf '%s=%s.\\n' mode \"$(stty -a | tr ' ' '\\n' | grep -xE -- '-?(icanon|echo)')\"\n");
   ASSERT_TRUE(shell.waitFor("mode=", seconds(10))) << shell.screen();
-  ASSERT_TRUE(shell.waitFor(".\r\n", seconds(10))) << shell.screen();
+  // The line's own end: the dialog's text above ends in ".\r\n" too.
+  ASSERT_TRUE(shell.waitFor(".\r\n", seconds(10), shell.screen().rfind("mode="))) << shell.screen();
   EXPECT_NE(shell.screen().find("mode=icanon\r\necho.\r\n"), std::string::npos)
       << "the shell's terminal as it was: " << shell.screen();
   const std::size_t beforeFg = shell.screen().size();
@@ -277,7 +278,8 @@ TEST(Program, StoppedAndContinuedTheDialogTakesKeysAgain) {
   EXPECT_TRUE(shell.waitFor(hints, seconds(10), beforeFg))
       << "the keys shown again: " << shell.screen().substr(beforeFg);
   // Waits for the single-key mode, as a user waits for the keys to show.
-  for (int tries = 0; tries < 500 && (shell.mode().c_lflag & ICANON); ++tries) {
+  const auto deadline = std::chrono::steady_clock::now() + seconds(10);
+  while ((shell.mode().c_lflag & ICANON) && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(milliseconds(2));
   }
   const std::size_t beforeKey = shell.screen().size();
