@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Runs a command inside a headless KDE Wayland session of its own: KDE's
+# compositor (KWin, on a virtual framebuffer) with its Xwayland on a private
+# session bus, no clipboard manager, everything as one user (as root:
+# nobody), as scripts/screenshots starts it. KWin's binary carries a file
+# capability that a container may refuse to grant on exec; a copy without
+# it runs the same. Exports WAYLAND_DISPLAY, DISPLAY, XDG_RUNTIME_DIR,
+# DBUS_SESSION_BUS_ADDRESS, XDG_CURRENT_DESKTOP, DISPLAY_SERVER_PID (the
+# compositor's process) and KWIN_LOG, where a line "js: window added
+# APP_ID" says that a window was mapped.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+session=$(mktemp -d /tmp/status-kwin.XXXXXX)
+as_user=()
+if [[ $(id -u) -eq 0 ]]; then
+  as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  chown nobody:nogroup "$session"
+  mkdir -p /tmp/.X11-unix && chmod 1777 /tmp/.X11-unix
+  # The command runs as nobody, who must reach the tree it runs from.
+  dir=$(cd "$here/.." && pwd)
+  while [[ "$dir" != / ]]; do
+    "${as_user[@]}" test -x "$dir" || chmod o+x "$dir"
+    dir=$(dirname "$dir")
+  done
+fi
+cleanup() { rm -rf "$session"; }
+trap cleanup EXIT
+cp /usr/bin/kwin_wayland "$session/kwin_wayland"
+cat >"$session/first-client" <<CLIENT
+#!/bin/sh
+echo "\$DISPLAY" >"$session/display.tmp" && mv "$session/display.tmp" "$session/display"
+exec sleep infinity
+CLIENT
+chmod +x "$session/first-client"
+cat >"$session/watch.js" <<'JS'
+workspace.clientAdded.connect(function (window) {
+  print("window added " + window.resourceClass);
+});
+JS
+"${as_user[@]}" env -i PATH="$PATH" HOME="$session" XDG_RUNTIME_DIR="$session" LANG=C.UTF-8 \
+  SESSION="$session" dbus-run-session -- bash -c '
+  set -euo pipefail
+  # Its first client names the Xwayland it started.
+  QT_LOGGING_RULES="kwin_scripting=true" "$SESSION/kwin_wayland" --virtual --xwayland \
+    --width 1280 --height 800 --socket wayland-0 "$SESSION/first-client" \
+    >"$SESSION/kwin.log" 2>&1 &
+  kwin=$!
+  trap "kill -KILL $kwin 2>/dev/null || true" EXIT
+  for _ in $(seq 300); do
+    [[ -S "$SESSION/wayland-0" && -s "$SESSION/display" ]] && break
+    kill -0 "$kwin" 2>/dev/null || { cat "$SESSION/kwin.log" >&2; exit 1; }
+    sleep 0.05
+  done
+  dbus-send --session --print-reply --dest=org.kde.KWin /Scripting \
+    org.kde.kwin.Scripting.loadScript string:"$SESSION/watch.js" string:watch >/dev/null
+  dbus-send --session --print-reply --dest=org.kde.KWin /Scripting \
+    org.kde.kwin.Scripting.start >/dev/null
+  [[ -s "$SESSION/display" ]] || { echo "kwin did not start" >&2; cat "$SESSION/kwin.log" >&2; exit 1; }
+  export DISPLAY=$(cat "$SESSION/display")
+  export WAYLAND_DISPLAY=wayland-0 XDG_CURRENT_DESKTOP=KDE DISPLAY_SERVER_PID=$kwin
+  export KWIN_LOG="$SESSION/kwin.log"
+  unset XDG_SESSION_TYPE
+  "$@"
+' _ "$@"
