@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # Runs a command as under a screen reader: a private X server with a window
 # manager, a private session bus with the accessibility bus on it, and
-# accessibility switched on the way a screen reader does.
+# accessibility switched on the way a screen reader does. Exports a private
+# XDG_RUNTIME_DIR.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-exec "$here/with_xvfb.sh" dbus-run-session -- bash -c '
+# The accessibility bus puts its socket in the runtime directory, or in the
+# home directory shared by every session of the same user and display number.
+runtime=$(mktemp -d /tmp/status-a11y.XXXXXX)
+trap 'rm -rf "$runtime"' EXIT
+XDG_RUNTIME_DIR=$runtime "$here/with_xvfb.sh" dbus-run-session -- bash -c '
   set -euo pipefail
   here=$1
   shift
