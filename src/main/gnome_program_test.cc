@@ -20,6 +20,7 @@
 #include "support/brand_service.h"
 #include "support/child_process.h"
 #include "support/session_faults.h"
+#include "support/wayland_trace.h"
 
 namespace {
 
@@ -287,6 +288,41 @@ TEST(GnomeProgram, TheLaunchersTokenActivatesTheDialogOnce) {
   EXPECT_EQ(trace.find(".set_app_id(\"Velmarine"), std::string::npos);
   // And the switcher names the window by the product.
   EXPECT_NE(trace.find(".set_title(\"Velmarine Local\")"), std::string::npos);
+}
+
+// The Qt dialog on GNOME (a session that does not name GNOME, or without the
+// GTK module): mutter draws no frames for Wayland clients, so the window
+// has the one Qt draws, taller than the box alone (as shared-memory buffers
+// the user chose leave it); and GNOME's launcher passes its token as the
+// startup id, which activates the dialog.
+TEST(GnomeProgram, TheQtDialogHasItsFrameAndTakesTheLaunchersStartupId) {
+  const auto run = [](bool userChoseBuffers) {
+    const CommandResult token = runCommand({ACTIVATION_TOKEN_TOOL, "com.velmarine.local"});
+    EXPECT_EQ(token.status, 0);
+    const std::string launcherToken = token.output.substr(0, token.output.find('\n'));
+    auto environment = sessionEnvironment(false);
+    std::erase_if(environment, [](const std::string& entry) {
+      return entry.starts_with("XDG_CURRENT_DESKTOP=");
+    });
+    environment.push_back("DESKTOP_STARTUP_ID=" + launcherToken);
+    environment.push_back("WAYLAND_DEBUG=client");
+    if (userChoseBuffers) environment.push_back("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none");
+    const CompositorLog log;
+    PtyChild program(STATUS_CHECK_EXECUTABLE, environment);
+    EXPECT_FALSE(log.waitFor(R"(Focus --> (W\d+)\n)").empty()) << userChoseBuffers << log.since();
+    EXPECT_TRUE(program.waitFor(".activate(\"" + launcherToken + "\", wl_surface@", seconds(5)))
+        << userChoseBuffers << ": the startup id " << launcherToken << " activates the window";
+    press("Escape");
+    EXPECT_EQ(program.finish(seconds(10)), 0) << userChoseBuffers;
+    return lastWindowGeometry(program.screen());
+  };
+  const WindowSize box = run(true);
+  const WindowSize framed = run(false);
+  ASSERT_GT(box.height, 0);
+  EXPECT_GE(framed.width, box.width);
+  EXPECT_GE(framed.height, box.height + 20)
+      << "a title bar above the box: " << framed.width << "x" << framed.height << " around "
+      << box.width << "x" << box.height;
 }
 
 // Without wl-copy the report goes to the toolkit's clipboard. Mutter takes a

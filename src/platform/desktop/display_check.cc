@@ -4,8 +4,10 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <wayland-client.h>
 #include <xcb/xcb.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -67,6 +69,29 @@ bool waylandConnectionHungUp() {
   pollfd connection{handedOver, 0, 0};
   return handedOver >= 0 && ::poll(&connection, 1, 0) == 1 &&
          (connection.revents & (POLLHUP | POLLERR)) != 0;
+}
+
+bool waylandCompositorDrawsFrames() {
+  wl_display* display = wl_display_connect(nullptr);
+  if (!display) return false;
+  bool offered = false;
+  static constexpr wl_registry_listener listener{
+      .global =
+          [](void* data, wl_registry*, std::uint32_t, const char* interface, std::uint32_t) {
+            // The standard protocol, or KDE's older one, which KWin offers too.
+            if (std::strcmp(interface, "zxdg_decoration_manager_v1") == 0 ||
+                std::strcmp(interface, "org_kde_kwin_server_decoration_manager") == 0) {
+              *static_cast<bool*>(data) = true;
+            }
+          },
+      .global_remove = [](void*, wl_registry*, std::uint32_t) {},
+  };
+  wl_registry* registry = wl_display_get_registry(display);
+  wl_registry_add_listener(registry, &listener, &offered);
+  const bool answered = wl_display_roundtrip(display) >= 0;
+  wl_registry_destroy(registry);
+  wl_display_disconnect(display);
+  return answered && offered;
 }
 
 std::optional<DisplayProblem> x11Problem() {

@@ -10,6 +10,10 @@
 std::optional<DisplayProblem> waylandProblem();  // WAYLAND_DISPLAY
 std::optional<DisplayProblem> x11Problem();      // DISPLAY
 
+// Whether the compositor at WAYLAND_DISPLAY offers to draw windows' frames
+// (server-side decorations) in its registry; false where it cannot be asked.
+bool waylandCompositorDrawsFrames();
+
 // Right before the toolkit connects to WAYLAND_DISPLAY: a connection of the
 // program's own is handed to it (libwayland takes WAYLAND_SOCKET in place of
 // connecting), so that the program knows which descriptor is the display's.

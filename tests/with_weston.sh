@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Runs a command against a headless weston of its own, a compositor that
+# draws no window frames (clients draw their own), on a private session bus
+# with the accessibility bus switched on. Exports WAYLAND_DISPLAY and
+# XDG_RUNTIME_DIR for the command; no X display.
+set -euo pipefail
+runtime=$(mktemp -d /tmp/status-weston.XXXXXX)
+chmod 700 "$runtime"
+weston_pid=
+cleanup() {
+  [[ -n "$weston_pid" ]] && kill "$weston_pid" 2>/dev/null && wait "$weston_pid" 2>/dev/null
+  rm -rf "$runtime"
+}
+trap cleanup EXIT
+export XDG_RUNTIME_DIR=$runtime
+weston --backend=headless-backend.so --socket=wayland-status --width=1280 --height=800 \
+  --idle-time=0 >"$runtime/weston.log" 2>&1 &
+weston_pid=$!
+for _ in $(seq 200); do
+  [[ -S "$runtime/wayland-status" ]] && break
+  kill -0 "$weston_pid" 2>/dev/null || { cat "$runtime/weston.log" >&2; exit 1; }
+  sleep 0.05
+done
+[[ -S "$runtime/wayland-status" ]] || { echo "weston did not start" >&2; cat "$runtime/weston.log" >&2; exit 1; }
+export WAYLAND_DISPLAY=wayland-status
+unset DISPLAY XDG_SESSION_TYPE XDG_CURRENT_DESKTOP
+dbus-run-session -- bash -c '
+  set -euo pipefail
+  timeout 10 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+    org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null
+  "$@"
+' _ "$@"
