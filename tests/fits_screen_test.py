@@ -105,8 +105,11 @@ def run(row, formats, environment, scale):
                                  env=environment)
         try:
             app = find_application("Velmarine Local", seconds=20)
-            check(app is not None, "%s: the dialog on the bus" % row)
             if app is None:
+                stderr.seek(0)
+                check(False, "%s: the dialog on the bus (program %s, standard error %r)" %
+                      (row, "running" if child.poll() is None else "ended with %s" % child.poll(),
+                       stderr.read()[-2000:]))
                 return
             nodes = list(walk(app))
             windows = [n for n in nodes if n.getRole() in

@@ -341,3 +341,24 @@ TEST(DesktopDialog, FitsTheScreenWhateverTheList) {
         screenshotDir() / (std::string("fits-") + std::to_string(&c - cases) + ".png")));
   }
 }
+
+// The dialog shows the application's icon whether the service is ready or
+// not, so the icon claims neither: no success green in any size.
+TEST(DesktopDialog, TheIconClaimsNoState) {
+  application();
+  const QIcon icon = bundleIcon(STATUS_CHECK_BUNDLE);
+  for (const int size : kBundleIconSizes) {
+    const QImage image = icon.pixmap(QSize(size, size)).toImage();
+    int green = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor pixel = image.pixelColor(x, y);
+        if (pixel.alpha() > 128 && pixel.green() > pixel.red() + 40 &&
+            pixel.green() > pixel.blue() + 20) {
+          ++green;
+        }
+      }
+    }
+    EXPECT_EQ(green, 0) << size << " pixels: green ones";
+  }
+}
