@@ -23,7 +23,7 @@ import pyatspi
 program, kind = sys.argv[1], sys.argv[2]
 gnome_scale = int(sys.argv[3]) if len(sys.argv) > 3 else 1
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
-from atspi_checks import check, failures, find_application, health_service, walk  # noqa: E402
+from atspi_checks import check, failures, health_service, walk  # noqa: E402
 
 # The screen, in logical pixels.
 SCREEN = (1280, 800)
@@ -89,6 +89,26 @@ def click(window, button, scale):
                         str(int((y + h / 2) * scale)), "click", "1"], check=True, timeout=10)
 
 
+def shown_dialog(seconds):
+    """The application once its dialog's buttons are on the bus, focused or not
+    (a click needs no focus); None after the given seconds."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        desktop = pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            app = desktop.getChildAtIndex(i)
+            if app is None or app.name != "Velmarine Local":
+                continue
+            try:
+                names = {n.name for n in walk(app) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON}
+            except Exception:
+                continue  # an application leaving the bus
+            if {"Copy diagnostics", "Close"} <= names:
+                return app
+        time.sleep(0.05)
+    return None
+
+
 def paste():
     command = (["wl-paste", "--no-newline"] if kind == "gnome" else
                ["xclip", "-o", "-selection", "clipboard", "-target", "UTF8_STRING"])
@@ -104,7 +124,7 @@ def run(row, formats, environment, scale):
         child = subprocess.Popen([program], stdin=subprocess.DEVNULL, stderr=stderr,
                                  env=environment)
         try:
-            app = find_application("Velmarine Local", seconds=20)
+            app = shown_dialog(seconds=20)
             if app is None:
                 stderr.seek(0)
                 check(False, "%s: the dialog on the bus (program %s, standard error %r)" %
