@@ -1,23 +1,32 @@
 #!/usr/bin/env bash
-# Runs a command in a network namespace of its own with only loopback up, so
-# that a real service or another copy of the suite on the brand's port changes
-# nothing, and in a mount namespace of its own, where a harness may make the
-# tree reachable for the unprivileged user its compositor runs as without
+# Runs a command in namespaces of its own: a network namespace with only
+# loopback up, so that a real service or another copy of the suite on the
+# brand's port changes nothing; a process namespace, so that what looks for
+# processes by name (a screen reader making sure it is the only one, a test
+# finding the newest clipboard helper) meets only this run's; and a mount
+# namespace, for that namespace's /proc and for a harness to make the tree
+# reachable for the unprivileged user its compositor runs as without
 # changing a permission on disk. As root the namespaces are the system's; as
 # anyone else they come with an unprivileged user namespace, in which the
 # caller is root only long enough to bring loopback up and is then itself
-# again. Where the kernel allows neither, the command runs as it is, and the
+# again. Where the kernel allows none, the command runs as it is, and the
 # tests that need the brand's port say so if it is taken.
 set -euo pipefail
 if [[ "${STATUS_PRIVATE_NETWORK:-}" == inside ]]; then
   unset STATUS_PRIVATE_NETWORK
   ip link set lo up
-  [[ -n "${STATUS_CALLER_UID:-}" ]] || exec "$@"
+  # This shell stays the namespace's first process, which reaps every
+  # orphan; when it ends, whatever the command left behind ends with it.
+  if [[ -z "${STATUS_CALLER_UID:-}" ]]; then
+    "$@"
+    exit
+  fi
   user=$STATUS_CALLER_UID group=$STATUS_CALLER_GID
   unset STATUS_CALLER_UID STATUS_CALLER_GID
-  exec unshare --map-user="$user" --map-group="$group" -- "$@"
+  unshare --map-user="$user" --map-group="$group" -- "$@"
+  exit
 fi
-namespaces=(--net --mount)
+namespaces=(--net --mount --pid --fork --mount-proc --kill-child)
 if [[ $(id -u) -ne 0 ]]; then
   namespaces+=(--map-root-user)
   export STATUS_CALLER_UID=$(id -u) STATUS_CALLER_GID=$(id -g)
