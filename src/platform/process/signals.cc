@@ -70,6 +70,19 @@ void endByDefault(int signal) {
   errno = saved;
 }
 
+// Once continued in the foreground, the single-key mode is set again and
+// the keys shown; in the background the terminal is not ours to set, and
+// `fg` continues the process once more. Whoever comes first does it: the
+// terminal already in single keys is left alone.
+void takeTerminalBack() {
+  termios now;
+  if (holding && ::tcgetpgrp(held.fd) == ::getpgrp() && ::tcgetattr(held.fd, &now) == 0 &&
+      (now.c_lflag & (ICANON | ECHO)) != 0) {
+    ::tcsetattr(held.fd, TCSANOW, &held.singleKeys);
+    write(held.keyHints);
+  }
+}
+
 void stop(int) {
   const int saved = errno;
   putTerminalBack();
@@ -80,21 +93,18 @@ void stop(int) {
   sigaddset(&stopOnly, SIGTSTP);
   ::sigprocmask(SIG_UNBLOCK, &stopOnly, nullptr);
   ::raise(SIGTSTP);
-  // Continued: SIGCONT's handler has already taken the terminal back.
+  // Continued. SIGCONT's handler may not have run yet (where a runtime holds
+  // signals back until the read under way returns, it runs after the next
+  // key), so the terminal is taken back here too.
+  takeTerminalBack();
   ::sigaction(SIGTSTP, &current, nullptr);
   errno = saved;
 }
 
+// Also after a stop that was not Ctrl-Z's (SIGSTOP, a job control tool).
 void resume(int) {
   const int saved = errno;
-  // In the background the terminal is not ours to set; `fg` continues the
-  // process once more.
-  termios now;
-  if (holding && ::tcgetpgrp(held.fd) == ::getpgrp() && ::tcgetattr(held.fd, &now) == 0 &&
-      (now.c_lflag & (ICANON | ECHO)) != 0) {
-    ::tcsetattr(held.fd, TCSANOW, &held.singleKeys);
-    write(held.keyHints);
-  }
+  takeTerminalBack();
   errno = saved;
 }
 
