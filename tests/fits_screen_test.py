@@ -163,8 +163,9 @@ def run(row, formats, environment, scale):
                 status = child.wait(timeout=10)
             except subprocess.TimeoutExpired:
                 status = None
-            check(status == 0, "%s: a click on Copy ends the program with status 0: %s" %
-                  (row, status))
+            stderr.seek(0)
+            check(status == 0, "%s: a click on Copy ends the program with status 0: %s%s" %
+                  (row, status, "" if status == 0 else "\n" + stderr.read().decode(errors="replace")))
             pasted = paste()
             try:
                 report = json.loads(pasted)

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextBoundaryFinder>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWindow>
 #include <QtMath>
@@ -249,6 +250,11 @@ DialogChoice runDesktopDialog(const DialogContents& contents) {
   bringToFrontOnceExposed(box, buttons.first);
   box.exec();
   finishToolkitWarmUp();
+  // Painting a large box fills in parallel on the toolkit's pool. Its idle
+  // threads are ended here: left to the toolkit's teardown at exit, they are
+  // still leaving while the process ends, where a leak checker stops and
+  // reads every thread.
+  QThreadPool::globalInstance()->waitForDone();
   return box.clickedButton() == buttons.first ? DialogChoice::firstButton
                                               : DialogChoice::secondButton;
 }
