@@ -301,7 +301,7 @@ TEST(FaultsX11, SignalsAndTheDisplayClosingEndTheRunWithStatusZero) {
   };
   expectSignalsEndTheRunAsClose(session);
   expectTooFewDescriptorsEndWell(session);
-  expectTheDisplayClosingEndsTheRun(session, displayServer());
+  expectTheDisplayClosingEndsTheRun(session, displayServer(), /*atDialog=*/true);
 }
 
 // A locked-down account: fontconfig finds no cache it can read or write and

@@ -393,5 +393,5 @@ TEST(FaultsGnome, SignalsAndTheDisplayClosingEndTheRunWithStatusZero) {
   };
   expectSignalsEndTheRunAsClose(session);
   expectTooFewDescriptorsEndWell(session);
-  expectTheDisplayClosingEndsTheRun(session, displayServer());
+  expectTheDisplayClosingEndsTheRun(session, displayServer(), /*atDialog=*/false);
 }

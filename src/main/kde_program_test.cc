@@ -66,5 +66,5 @@ TEST(FaultsKde, SignalsAndTheDisplayClosingEndTheRunWithStatusZero) {
   };
   expectSignalsEndTheRunAsClose(session);
   expectTooFewDescriptorsEndWell(session);
-  expectTheDisplayClosingEndsTheRun(session, displayServer());
+  expectTheDisplayClosingEndsTheRun(session, displayServer(), /*atDialog=*/false);
 }

@@ -221,5 +221,5 @@ TEST(FaultsSway, SignalsAndTheDisplayClosingEndTheRunWithStatusZero) {
   };
   expectSignalsEndTheRunAsClose(session);
   expectTooFewDescriptorsEndWell(session);
-  expectTheDisplayClosingEndsTheRun(session, displayServer());
+  expectTheDisplayClosingEndsTheRun(session, displayServer(), /*atDialog=*/true);
 }

@@ -29,6 +29,7 @@ class PtyChild {
   // After finish: the signal that ended the child, or 0.
   int endingSignal() const { return endingSignal_; }
   void signal(int number);
+  pid_t pid() const { return pid_; }
   // The terminal's mode as the child left it or set it.
   termios mode() const;
 

@@ -100,16 +100,21 @@ void expectTooFewDescriptorsEndWell(const FaultSession& session) {
       << "hard limit: one line, then the terminal's dialog: " << program->screen();
 }
 
-void expectTheDisplayClosingEndsTheRun(const FaultSession& session, pid_t server) {
-  ASSERT_GT(server, 0) << "the harness names no display server";
-  auto service = serviceOnBrandPort(respondWith(200, kProgramHealth));
+void expectTheDisplayClosingEndsTheRun(const FaultSession& session, pid_t server, bool atDialog) {
+  const char* row =
+      atDialog ? "the display closing at the dialog" : "the display closing during the probe";
+  ASSERT_GT(server, 0) << row << ": no display server named";
+  auto service =
+      atDialog ? serviceOnBrandPort(respondWith(200, kProgramHealth))
+               : serviceOnBrandPort([](int, TestHttpServer& silent) { silent.pause(seconds(5)); });
   ASSERT_TRUE(service);
   const Outcome outcome =
-      runWithFault(session, true, *service, [server](PtyChild&) { ::kill(server, SIGKILL); });
-  EXPECT_EQ(outcome.status, 0);
-  EXPECT_LT(outcome.seconds, 1.0);
+      runWithFault(session, atDialog, *service, [server](PtyChild&) { ::kill(server, SIGKILL); });
+  EXPECT_EQ(outcome.status, 0) << row;
+  EXPECT_LT(outcome.seconds, 1.0) << row;
   EXPECT_EQ(outcome.output,
-            "Velmarine Local: the display closed before the dialog was answered\r\n");
+            "Velmarine Local: the display closed before the dialog was answered\r\n")
+      << row;
 }
 
 pid_t displayServer() {

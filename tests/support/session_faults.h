@@ -31,9 +31,10 @@ void expectSignalsEndTheRunAsClose(const FaultSession& session);
 // one line saying why. Status 0 either way, never a hang.
 void expectTooFewDescriptorsEndWell(const FaultSession& session);
 
-// The display server killed under the dialog: status 0 within a second and
-// the program's one line. It ends the session, so it comes last.
-void expectTheDisplayClosingEndsTheRun(const FaultSession& session, pid_t server);
+// The display server killed under the dialog, or while the probe waits for
+// a silent service: status 0 within a second and the program's one line. It
+// ends the session, so it comes last.
+void expectTheDisplayClosingEndsTheRun(const FaultSession& session, pid_t server, bool atDialog);
 
 // The display server's process, as the harness names it.
 pid_t displayServer();

@@ -1,6 +1,5 @@
 #include "platform/desktop/display_check.h"
 
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -40,8 +39,6 @@ int connectTo(const std::string& path) {
   return -1;
 }
 
-int handedOver = -1;
-
 }  // namespace
 
 std::optional<DisplayProblem> waylandProblem() {
@@ -53,22 +50,13 @@ std::optional<DisplayProblem> waylandProblem() {
   return std::nullopt;
 }
 
-void handWaylandConnectionToToolkit() {
+int handWaylandConnectionToToolkit() {
   // A connection the compositor gave the program is the display's already.
-  if (named("WAYLAND_SOCKET")) {
-    handedOver = std::atoi(std::getenv("WAYLAND_SOCKET"));
-    return;
-  }
+  if (named("WAYLAND_SOCKET")) return std::atoi(std::getenv("WAYLAND_SOCKET"));
   const auto path = waylandSocketPath();
-  if (!path) return;
-  handedOver = connectTo(*path);
-  if (handedOver >= 0) ::setenv("WAYLAND_SOCKET", std::to_string(handedOver).c_str(), 1);
-}
-
-bool waylandConnectionHungUp() {
-  pollfd connection{handedOver, 0, 0};
-  return handedOver >= 0 && ::poll(&connection, 1, 0) == 1 &&
-         (connection.revents & (POLLHUP | POLLERR)) != 0;
+  const int fd = path ? connectTo(*path) : -1;
+  if (fd >= 0) ::setenv("WAYLAND_SOCKET", std::to_string(fd).c_str(), 1);
+  return fd;
 }
 
 bool waylandCompositorDrawsFrames() {

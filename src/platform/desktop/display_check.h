@@ -16,7 +16,6 @@ bool waylandCompositorDrawsFrames();
 
 // Right before the toolkit connects to WAYLAND_DISPLAY: a connection of the
 // program's own is handed to it (libwayland takes WAYLAND_SOCKET in place of
-// connecting), so that the program knows which descriptor is the display's.
-void handWaylandConnectionToToolkit();
-// The compositor has hung up that connection.
-bool waylandConnectionHungUp();
+// connecting), so that the program knows which descriptor is the display's:
+// this one, or -1.
+int handWaylandConnectionToToolkit();

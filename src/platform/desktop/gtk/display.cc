@@ -17,7 +17,7 @@ namespace {
 // The toolkit says so here before it ends the process for a broken display
 // connection.
 GLogWriterOutput dropLog(GLogLevelFlags, const GLogField*, gsize, gpointer) {
-  endRunIfDisplayClosed(waylandConnectionHungUp());
+  endRunIfDisplayClosed();
   return G_LOG_WRITER_HANDLED;
 }
 void dropText(const gchar*) {}
@@ -62,11 +62,12 @@ DesktopSession openGtkDisplay(std::vector<UnusableDisplay>& unusable) {
   g_set_application_name(std::string(ProductBrand::displayName).c_str());
   // On X11 mutter frames the Qt window itself, and GTK would load GL there.
   gdk_set_allowed_backends("wayland");
-  handWaylandConnectionToToolkit();
+  const int connection = handWaylandConnectionToToolkit();
   if (!gtk_init_check()) {
     unusable.push_back({DesktopSession::wayland, name, DisplayProblem::refused});
     return DesktopSession::none;
   }
+  watchDisplayConnection(connection);
   // GTK 4.8 reads no XDG_ACTIVATION_TOKEN and would mint a token of its own:
   // the launcher's is the display's startup id instead, which the first
   // window to take the focus uses up. No helper inherits it.

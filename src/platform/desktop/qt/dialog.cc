@@ -46,19 +46,17 @@ char xcbName[] = "xcb";
 char waylandName[] = "wayland";
 char* argv[] = {identifier, nameFlag, identifier, platformFlag, xcbName, nullptr};
 
-bool displayConnectionBroken() {
-  if (const auto* x11 =
-          qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
-    return xcb_connection_has_error(x11->connection()) != 0;
-  }
-  return waylandConnectionHungUp();
+xcb_connection_t* x11Connection() {
+  const auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->connection() : nullptr;
 }
 
 // The toolkit's own debug output and warnings are not for the user's
 // terminal; the program's own lines go through tellUser. The toolkit says
 // so here before it ends the process for a broken display connection.
 void dropToolkitMessage(QtMsgType, const QMessageLogContext&, const QString&) {
-  endRunIfDisplayClosed(displayConnectionBroken());
+  xcb_connection_t* x11 = x11Connection();
+  endRunIfDisplayClosed(x11 && xcb_connection_has_error(x11));
 }
 
 // The bundle whose icon the dialog shows, from activation on.
@@ -145,9 +143,11 @@ void activateDesktopApplication(DesktopSession session, const std::filesystem::p
   QApplication::setApplicationName(qs(ProductBrand::displayName));
   QApplication::setApplicationDisplayName(qs(ProductBrand::displayName));
   QApplication::setDesktopFileName(qs(ProductBrand::hostIdentifier));
-  if (session == DesktopSession::wayland) handWaylandConnectionToToolkit();
+  const int wayland = session == DesktopSession::wayland ? handWaylandConnectionToToolkit() : -1;
   // Lives until the process ends, like everything of the run.
   new QApplication(argc, argv);
+  xcb_connection_t* x11 = x11Connection();
+  watchDisplayConnection(x11 ? xcb_get_file_descriptor(x11) : wayland);
   applicationBundle = new std::filesystem::path(bundle);
   startToolkitWarmUp(bundle, shownIconPixels(nullptr));
 }
