@@ -105,7 +105,7 @@ echo "-- Debian package"
 # machine's /usr, /var and /etc below, every change in a temporary directory
 # above, so the machine, and a copy of the package it may have installed,
 # stay as they are.
-if [[ $(id -u) -eq 0 && "$(readlink /proc/self/ns/mnt)" != "$(readlink /proc/1/ns/mnt)" ]]; then
+if [[ $(id -u) -eq 0 && "${STATUS_PRIVATE_MOUNTS:-}" == 1 ]]; then
   for dir in /usr /var /etc; do
     mkdir -p "$work/system$dir" "$work/system$dir.work"
     mount -t overlay overlay \

@@ -15,6 +15,8 @@ set -euo pipefail
 if [[ "${STATUS_PRIVATE_NETWORK:-}" == inside ]]; then
   unset STATUS_PRIVATE_NETWORK
   ip link set lo up
+  # For the harnesses: mounts made from here on are this run's alone.
+  export STATUS_PRIVATE_MOUNTS=1
   # This shell stays the namespace's first process, which reaps every
   # orphan; when it ends, whatever the command left behind ends with it.
   if [[ -z "${STATUS_CALLER_UID:-}" ]]; then

@@ -37,7 +37,7 @@ if [[ $(id -u) -eq 0 ]]; then
     "${as_user[@]}" test -x "$dir" || blocked=$dir
   done
   if [[ -n "$blocked" ]]; then
-    if [[ "$(readlink /proc/self/ns/mnt)" == "$(readlink /proc/1/ns/mnt)" ]]; then
+    if [[ "${STATUS_PRIVATE_MOUNTS:-}" != 1 ]]; then
       echo "with_mutter.sh: nobody cannot reach $tree; run the suite through" \
         "tests/private_network.sh (as ctest does), or from a clone nobody can reach" >&2
       exit 1
