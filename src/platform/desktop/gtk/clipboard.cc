@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr gint64 kCompositorCopyWait = 3 * G_TIME_SPAN_SECOND;
+constexpr guint kCompositorCopyWaitMs = 3000;
 
 // Plain text whose provider notes when a reader has had all of it.
 struct WatchedText {
@@ -20,8 +20,8 @@ struct WatchedTextClass {
 
 G_DEFINE_TYPE(WatchedText, watched_text, GDK_TYPE_CONTENT_PROVIDER)
 
-constexpr const char* kTextTypes[] = {"text/plain;charset=utf-8", "text/plain", "UTF8_STRING",
-                                      "STRING", "TEXT"};
+// Wayland offers MIME types; X11's target names mean nothing there.
+constexpr const char* kTextTypes[] = {"text/plain;charset=utf-8", "text/plain"};
 
 GdkContentFormats* watchedTextFormats(GdkContentProvider*) {
   GdkContentFormatsBuilder* builder = gdk_content_formats_builder_new();
@@ -84,14 +84,21 @@ bool keepOnGtkClipboard(std::string_view text) {
   gdk_clipboard_set_content(clipboard, GDK_CONTENT_PROVIDER(provider));
   // The compositor copies text from a new clipboard owner at once and keeps
   // it once the owner has gone.
-  const gint64 deadline = g_get_monotonic_time() + kCompositorCopyWait;
-  const guint tick = g_timeout_add(
-      20, +[](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-  while (!provider->delivered && gdk_clipboard_is_local(clipboard) &&
-         g_get_monotonic_time() < deadline) {
+  // Each of the three ends is an event that wakes the loop: the last byte
+  // written, the compositor's answer that another owner has the clipboard,
+  // the deadline's timer.
+  bool late = false;
+  const guint timer = g_timeout_add(
+      kCompositorCopyWaitMs,
+      +[](gpointer flag) -> gboolean {
+        *static_cast<bool*>(flag) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &late);
+  while (!provider->delivered && gdk_clipboard_is_local(clipboard) && !late) {
     g_main_context_iteration(nullptr, TRUE);
   }
-  g_source_remove(tick);
+  if (!late) g_source_remove(timer);
   const bool kept = provider->delivered;
   // The last bytes reach the compositor before we go.
   while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);

@@ -13,9 +13,11 @@ void setHidden(GtkWidget* widget, bool hidden) {
   gtk_accessible_update_state(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_STATE_HIDDEN, hidden, -1);
 }
 
-// libadwaita keeps the responses twice, in a row and in a column for narrow
-// windows, and shows one of the two; screen readers would meet every button
-// twice. Only the one shown is told, whichever it is at the time.
+// libadwaita 1.2 keeps the responses twice, in a row and in a column for
+// narrow windows, inside a private AdwSqueezer that shows one of the two;
+// screen readers would meet every button twice. Only the one shown is told,
+// whichever it is at the time. Tied to that version's layout: later ones lay
+// the responses out without a squeezer, and this finds none to follow.
 void tellOnlyTheShownResponses(AdwSqueezer* squeezer) {
   GtkWidget* shown = adw_squeezer_get_visible_child(squeezer);
   for (GtkWidget* box = gtk_widget_get_first_child(GTK_WIDGET(squeezer)); box;
