@@ -1,5 +1,6 @@
 // A health service for the benchmarks: `bench_server PORT ok` answers the
-// typical document, `bench_server PORT silent` accepts and never answers.
+// typical document, `bench_server PORT huge` the same with 45,000 formats
+// (1 MiB), `bench_server PORT silent` accepts and never answers.
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -11,11 +12,12 @@
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::cerr << "usage: bench_server PORT ok|silent\n";
+    std::cerr << "usage: bench_server PORT ok|huge|silent\n";
     return 2;
   }
   const auto port = static_cast<std::uint16_t>(std::atoi(argv[1]));
   const bool silent = std::strcmp(argv[2], "silent") == 0;
+  const bool huge = std::strcmp(argv[2], "huge") == 0;
   sigset_t stop;
   sigemptyset(&stop);
   sigaddset(&stop, SIGTERM);
@@ -24,7 +26,7 @@ int main(int argc, char** argv) {
   TestHttpServer server(silent ? TestHttpServer::Handler([](int, TestHttpServer& s) {
                           s.pause(std::chrono::seconds(30));
                         })
-                               : respondWith(200, kTypicalHealth),
+                               : respondWith(200, huge ? hugeHealth() : kTypicalHealth),
                         port);
   std::cout << "ready" << std::endl;
   int signal = 0;
