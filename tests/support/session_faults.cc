@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string_view>
 #include <thread>
 
 #include "support/brand_service.h"
@@ -89,7 +90,11 @@ void expectTooFewDescriptorsEndWell(const FaultSession& session) {
     EXPECT_EQ(program->finish(seconds(10)), 0) << "soft limit";
     EXPECT_EQ(program->screen(), "") << "soft limit";
   }
-  const auto program = limited("ulimit -n 8");
+  // Far below what the toolkits need either way. A sanitizer's runtime needs
+  // two descriptors to spare: it checks the memory it reads through a pipe,
+  // and without one reports every object whose type it checks as invalid.
+  const bool sanitized = !std::string_view(STATUS_CHECK_SANITIZE).empty();
+  const auto program = limited(sanitized ? "ulimit -n 12" : "ulimit -n 8");
   ASSERT_TRUE(program->waitFor("[Esc/2]", seconds(10))) << "hard limit: " << program->screen();
   program->send("2");
   EXPECT_EQ(program->finish(seconds(10)), 0) << "hard limit";
