@@ -37,8 +37,13 @@ workspace.clientAdded.connect(function (window) {
   print("window added " + window.resourceClass);
 });
 JS
+# A sanitizer build's programs report under the caller's rules.
+pass=()
+for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS; do
+  [[ -n "${!name:-}" ]] && pass+=("$name=${!name}")
+done
 "${as_user[@]}" env -i PATH="$PATH" HOME="$session" XDG_RUNTIME_DIR="$session" LANG=C.UTF-8 \
-  SESSION="$session" dbus-run-session -- bash -c '
+  SESSION="$session" "${pass[@]}" dbus-run-session -- bash -c '
   set -euo pipefail
   # Its first client names the Xwayland it started.
   QT_LOGGING_RULES="kwin_scripting=true" "$SESSION/kwin_wayland" --virtual --xwayland \
