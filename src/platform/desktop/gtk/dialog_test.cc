@@ -100,3 +100,42 @@ TEST(GnomeDialog, ALongBodyScrollsInsideTheAlert) {
     gtk_window_destroy(GTK_WINDOW(dialog));
   }
 }
+
+// Whatever a format holds, the toolkit lays out the program's sentence in
+// its own order: "12 of 40" reads left to right.
+TEST(GnomeDialog, TheServicesTextCannotReorderTheSentence) {
+  openDisplayOnce();
+  const struct {
+    const char* row;
+    std::vector<std::string> formats;
+  } cases[] = {
+      {"right-to-left override", {"pdf", "\u202eabc"}},
+      {"right-to-left embedding", {"\u202babc", "pdf"}},
+      {"right-to-left isolate left open", {"\u2067abc"}},
+      {"a stray pop, then an override", {"\u2069\u202eabc"}},
+      {"line feed, then an override", {"a\n\u202eabc"}},
+      {"right-to-left letters", {"\u05e2\u05d1\u05e8\u05d9\u05ea"}},
+  };
+  for (const auto& c : cases) {
+    const StatusTexts texts = statusTexts(false, "1.0.0", true, c.formats, 12, 40);
+    const DialogContents contents{"Velmarine Local", texts.informativeText, texts.shownText,
+                                  texts.copyTitle, texts.closeTitle};
+    GtkWidget* dialog = newStatusDialog(contents);
+    std::vector<std::string> shown;
+    labels(dialog, shown);
+    ASSERT_EQ(std::count(shown.begin(), shown.end(), contents.shownText), 1) << c.row;
+    // Laid out on one line, in the dialog's font, as the label's text.
+    PangoLayout* layout = gtk_widget_create_pango_layout(dialog, contents.shownText.c_str());
+    const std::string phrase = "Sessions in use: 12 of 40. Documents";
+    const std::size_t at = contents.shownText.find(phrase);
+    ASSERT_NE(at, std::string::npos) << c.row;
+    for (std::size_t i = at; i + 1 < at + phrase.size(); ++i) {
+      PangoRectangle here{}, next{};
+      pango_layout_index_to_pos(layout, static_cast<int>(i), &here);
+      pango_layout_index_to_pos(layout, static_cast<int>(i + 1), &next);
+      EXPECT_LT(here.x, next.x) << c.row << ": \"" << phrase << "\" out of order at " << i - at;
+    }
+    g_object_unref(layout);
+    gtk_window_destroy(GTK_WINDOW(dialog));
+  }
+}
