@@ -8,7 +8,7 @@ Usage: fits_screen_test.py PROGRAM gnome|x11 [SCALE]. "gnome": inside a
 headless GNOME session (with_mutter.sh), the GNOME alert, at the scale given
 (the session's monitor being SCALE times 1280x800); "x11": on an X server
 with a window manager and the accessibility bus (with_accessibility.sh), the
-Qt box, at scale 1 and 2.
+Qt box, at scale 1, 2 and 3.
 """
 import json
 import os
@@ -199,7 +199,7 @@ environment = dict(os.environ)
 environment.update(HOME="/tmp", LANG="C.UTF-8")
 if kind == "gnome" and gnome_scale != 1:
     scale_gnome_monitor(gnome_scale)
-for scale in [gnome_scale] if kind == "gnome" else [1, 2]:
+for scale in [gnome_scale] if kind == "gnome" else [1, 2, 3]:
     if kind == "x11":
         environment["QT_SCALE_FACTOR"] = str(scale)
     for row, formats in BODIES:

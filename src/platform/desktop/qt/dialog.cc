@@ -70,6 +70,8 @@ int shownIconPixels(const QWidget* box) {
 
 // Room a window manager's frame takes beside the window, in logical pixels.
 constexpr int kFrameAllowance = 48;
+// The body is never narrower, however small the screen.
+constexpr int kNarrowestBody = 160;
 
 // Qt breaks lines only where the text allows it, so a run with no break in
 // it that is wider than the body would run past the edge: such a run gets a
@@ -97,17 +99,24 @@ QString breakableRuns(const QString& text, const QFontMetrics& metrics, int widt
   return out;
 }
 
-// The box never outgrows the screen's work area: a body taller than the
-// room left beside the headline and the buttons scrolls inside the box, so
-// that both stay on screen. A body that fits keeps the box as it is.
+// The box never outgrows the screen's work area: on a screen too narrow for
+// the reading width the body is narrower, and a body taller than the room
+// left beside the headline and the buttons scrolls inside the box, so that
+// both stay on screen. A body that fits keeps the box as it is.
 void fitOnScreen(QMessageBox& box, QLabel& informative) {
-  informative.setText(
-      breakableRuns(informative.text(), informative.fontMetrics(), informative.width()));
   auto* grid = qobject_cast<QGridLayout*>(box.layout());
   const QScreen* screen = box.screen();
+  if (grid && screen) {
+    grid->activate();
+    const int beside = grid->totalMinimumSize().width() - kBodyWidth;
+    const int width = screen->availableGeometry().width() - kFrameAllowance - beside;
+    if (width < kBodyWidth) informative.setFixedWidth(std::max(width, kNarrowestBody));
+  }
+  const int bodyWidth = informative.width();
+  informative.setText(breakableRuns(informative.text(), informative.fontMetrics(), bodyWidth));
   if (!grid || !screen) return;
   const QRect area = screen->availableGeometry();
-  const int bodyHeight = informative.heightForWidth(kBodyWidth);
+  const int bodyHeight = informative.heightForWidth(bodyWidth);
   grid->activate();
   const int width = grid->totalMinimumSize().width();
   const int others = grid->totalHeightForWidth(width) - bodyHeight;
@@ -126,7 +135,7 @@ void fitOnScreen(QMessageBox& box, QLabel& informative) {
   scroll->setWidget(&informative);
   scroll->viewport()->setAutoFillBackground(false);
   const int bar = scroll->verticalScrollBar()->sizeHint().width();
-  scroll->setFixedSize(kBodyWidth + bar, std::max(room, informative.fontMetrics().lineSpacing()));
+  scroll->setFixedSize(bodyWidth + bar, std::max(room, informative.fontMetrics().lineSpacing()));
   grid->addWidget(scroll, row, column, rows, columns);
   // Read before the buttons, as the label was.
   if (auto* buttonBox = box.findChild<QDialogButtonBox*>()) scroll->stackUnder(buttonBox);
