@@ -50,7 +50,16 @@ done
     --width 1280 --height 800 --socket wayland-0 "$SESSION/first-client" \
     >"$SESSION/kwin.log" 2>&1 &
   kwin=$!
-  trap "kill -KILL $kwin 2>/dev/null || true" EXIT
+  # KWin stopped by force leaves its X display behind: its lock names a
+  # process of this namespace, which no later run can tell dead.
+  stop() {
+    kill -KILL "$kwin" 2>/dev/null || true
+    wait "$kwin" 2>/dev/null || true
+    if [[ "${DISPLAY:-}" =~ ^:([0-9]+)$ ]]; then
+      rm -f "/tmp/.X${BASH_REMATCH[1]}-lock" "/tmp/.X11-unix/X${BASH_REMATCH[1]}"
+    fi
+  }
+  trap stop EXIT
   for _ in $(seq 300); do
     [[ -S "$SESSION/wayland-0" && -s "$SESSION/display" ]] && break
     kill -0 "$kwin" 2>/dev/null || { cat "$SESSION/kwin.log" >&2; exit 1; }

@@ -16,6 +16,11 @@ cleanup() {
     kill -KILL "${pids[i]}" 2>/dev/null || true
   done
   wait 2>/dev/null || true
+  # What the compositor may leave of its X display. Its lock names a process
+  # of this run's namespace, which no later run can tell dead from its own.
+  if [[ "${DISPLAY:-}" =~ ^:([0-9]+)$ ]]; then
+    rm -f "/tmp/.X${BASH_REMATCH[1]}-lock" "/tmp/.X11-unix/X${BASH_REMATCH[1]}"
+  fi
 }
 trap cleanup EXIT
 pipewire >"$SESSION/pipewire.log" 2>&1 &
