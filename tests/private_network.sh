@@ -4,17 +4,46 @@
 # brand's port changes nothing; a process namespace, so that what looks for
 # processes by name (a screen reader making sure it is the only one, a test
 # finding the newest clipboard helper) meets only this run's; and a mount
-# namespace, for that namespace's /proc and for a harness to make the tree
-# reachable for the unprivileged user its compositor runs as without
-# changing a permission on disk. As root the namespaces are the system's; as
-# anyone else they come with an unprivileged user namespace, in which the
-# caller is root only long enough to bring loopback up and is then itself
-# again. Where the kernel allows none, the command runs as it is, and the
-# tests that need the brand's port say so if it is taken.
+# namespace, for that namespace's /proc, a /tmp of the run's own, and a
+# harness's view that lets the unprivileged user its compositor runs as
+# reach the tree without a permission changed on disk. As root the
+# namespaces are the system's; as anyone else they come with an unprivileged
+# user namespace, in which the caller is root only long enough to bring
+# loopback up and mount, and is then itself again. Where the kernel allows
+# none, the command runs as it is, and the tests that need the brand's port
+# say so if it is taken.
 set -euo pipefail
+# A /tmp of the run's own, so that whatever the run leaves there goes with
+# it: the X servers' lock files above all, whose process ids, numbered in the
+# run's process namespace, no later run could tell from live ones. The
+# directories the run works in (the tree, the build) stay in view there: the
+# first directory under /tmp that holds each, bound back from a process that
+# keeps it as its working directory.
+private_tmp() {
+  local keep=() dir top holders=() pid i
+  for dir in "$(cd "$(dirname "$0")/.." && pwd)" "$PWD"; do
+    [[ "$dir" == /tmp/* ]] || continue
+    top=${dir#/tmp/}
+    top=/tmp/${top%%/*}
+    [[ " ${keep[*]} " == *" $top "* ]] || keep+=("$top")
+  done
+  for dir in "${keep[@]}"; do
+    (cd "$dir" && exec sleep infinity) &
+    holders+=($!)
+  done
+  mount -t tmpfs -o mode=1777 status-tmp /tmp
+  mkdir -m 1777 /tmp/.X11-unix
+  for i in "${!keep[@]}"; do
+    mkdir -p "${keep[i]}"
+    mount --no-canonicalize --bind "/proc/${holders[i]}/cwd" "${keep[i]}"
+  done
+  for pid in "${holders[@]}"; do kill "$pid"; wait "$pid" 2>/dev/null || true; done
+}
+
 if [[ "${STATUS_PRIVATE_NETWORK:-}" == inside ]]; then
   unset STATUS_PRIVATE_NETWORK
   ip link set lo up
+  private_tmp
   # For the harnesses: mounts made from here on are this run's alone.
   export STATUS_PRIVATE_MOUNTS=1
   # This shell stays the namespace's first process, which reaps every
