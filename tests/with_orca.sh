@@ -45,10 +45,18 @@ speech-dispatcher -s -t 0 -C "$speech/config" -L "$speech/log" -c unix_socket -S
 pids+=($!)
 for _ in $(seq 200); do [[ -S "$socket" ]] && break; sleep 0.05; done
 export SPEECHD_ADDRESS="unix_socket:$socket"
-orca --replace -u "$speech/orca" --debug-file "$speech/orca.debug" \
+# Not --replace: that kills every other Orca of this user, another run's
+# (which then falls silent mid-test) or the user's own screen reader where no
+# process namespace keeps them apart; with one running, this one says so.
+orca -u "$speech/orca" --debug-file "$speech/orca.debug" \
   >"$speech/orca.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 1200); do [[ -s "$SPEECH_LOG" ]] && break; sleep 0.05; done
+orca=$!
+pids+=($orca)
+for _ in $(seq 1200); do
+  [[ -s "$SPEECH_LOG" ]] && break
+  kill -0 "$orca" 2>/dev/null || break
+  sleep 0.05
+done
 [[ -s "$SPEECH_LOG" ]] || { echo "Orca said nothing" >&2; tail -n 20 "$speech/orca.log" "$speech/log/"* >&2; exit 1; }
 status=0
 "$@" || status=$?
