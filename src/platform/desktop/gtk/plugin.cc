@@ -10,6 +10,8 @@ extern "C" __attribute__((visibility("default"))) void openDesktopSession(Platfo
                                                                           const char*,
                                                                           DesktopBackend* result) {
   DesktopBackend& backend = *result;
+  // Before the display opens, which starts watching it.
+  whenDisplayCloses(backend.displayClosed);
   backend.session = openGtkDisplay(backend.unusable);
   if (backend.session == DesktopSession::none) return;
   // The toolkit is up once the display is open; the application's identity
@@ -17,7 +19,6 @@ extern "C" __attribute__((visibility("default"))) void openDesktopSession(Platfo
   platform.activate = [] {};
   platform.runDialog = runGtkDialog;
   backend.keepOnToolkitClipboard = keepOnGtkClipboard;
-  whenDisplayCloses(std::move(backend.displayClosed));
 }
 
 static_assert(std::is_same_v<decltype(&openDesktopSession), OpenDesktopFunction>);
