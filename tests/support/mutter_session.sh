@@ -6,6 +6,14 @@
 set -euo pipefail
 pids=()
 cleanup() {
+  # A compositor killed under the session (as the fault tests do) leaves its
+  # X displays' locks and sockets behind; while they stand, no other server
+  # can have taken those numbers.
+  if [[ -n "${compositor:-}" && "$(ps -o stat= -p "$compositor")" != [RSD]* ]]; then
+    for number in $(sed -n 's/.*Using public X11 display :\([0-9]*\), (using :\([0-9]*\) for managed services).*/\1 \2/p' "$SESSION/mutter.log"); do
+      rm -f "/tmp/.X$number-lock" "/tmp/.X11-unix/X$number"
+    done
+  fi
   # The compositor's child outlives it.
   [[ -s "$SESSION/display" ]] && pids+=("$(sed -n 3p "$SESSION/display")")
   # Clients first, PipeWire last: mutter spins at exit once PipeWire has gone.
