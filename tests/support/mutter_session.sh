@@ -6,14 +6,6 @@
 set -euo pipefail
 pids=()
 cleanup() {
-  # A compositor killed under the session (as the fault tests do) leaves its
-  # X displays' locks and sockets behind; while they stand, no other server
-  # can have taken those numbers.
-  if [[ -n "${compositor:-}" && "$(ps -o stat= -p "$compositor")" != [RSD]* ]]; then
-    for number in $(sed -n 's/.*Using public X11 display :\([0-9]*\), (using :\([0-9]*\) for managed services).*/\1 \2/p' "$SESSION/mutter.log"); do
-      rm -f "/tmp/.X$number-lock" "/tmp/.X11-unix/X$number"
-    done
-  fi
   # The compositor's child outlives it.
   [[ -s "$SESSION/display" ]] && pids+=("$(sed -n 3p "$SESSION/display")")
   # Clients first, PipeWire last: mutter spins at exit once PipeWire has gone.
@@ -26,9 +18,12 @@ cleanup() {
   wait 2>/dev/null || true
   # What the compositor may leave of its X display. Its lock names a process
   # of this run's namespace, which no later run can tell dead from its own.
-  if [[ "${DISPLAY:-}" =~ ^:([0-9]+)$ ]]; then
-    rm -f "/tmp/.X${BASH_REMATCH[1]}-lock" "/tmp/.X11-unix/X${BASH_REMATCH[1]}"
-  fi
+  # Mutter holds a second display for its own services.
+  local number public=${DISPLAY:-}
+  for number in ${public#:} $(sed -n 's/.*(using :\([0-9]*\) for managed services).*/\1/p' \
+    "$SESSION/mutter.log" 2>/dev/null); do
+    [[ "$number" =~ ^[0-9]+$ ]] && rm -f "/tmp/.X$number-lock" "/tmp/.X11-unix/X$number"
+  done
 }
 trap cleanup EXIT
 pipewire >"$SESSION/pipewire.log" 2>&1 &
