@@ -223,3 +223,17 @@ TEST(FaultsSway, SignalsAndTheDisplayClosingEndTheRunWithStatusZero) {
   expectTooFewDescriptorsEndWell(session);
   expectTheDisplayClosingEndsTheRun(session, displayServer(), /*atDialog=*/true);
 }
+
+// Sway draws window frames itself, so the dialog keeps drawing through
+// shared memory: no GL driver is loaded for it.
+TEST(WaylandProgram, WhereTheCompositorDrawsFramesNoGlIsLoaded) {
+  PtyChild program(STATUS_CHECK_EXECUTABLE, sessionEnvironment(false));
+  const JsonValue dialog = waitForDialog();
+  ASSERT_FALSE(dialog.is_null()) << program.screen();
+  const std::string maps =
+      runCommand({"cat", "/proc/" + std::to_string(dialog["pid"].get<int>()) + "/maps"}).output;
+  EXPECT_NE(maps.find("libQt6Widgets"), std::string::npos) << "the dialog's own process";
+  EXPECT_EQ(maps.find("libEGL_mesa"), std::string::npos) << "no EGL driver loaded";
+  press("Escape");
+  EXPECT_EQ(program.finish(seconds(10)), 0) << program.screen();
+}
