@@ -17,27 +17,26 @@ set -euo pipefail
 # it: the X servers' lock files above all, whose process ids, numbered in the
 # run's process namespace, no later run could tell from live ones. The
 # directories the run works in (the tree, the build) stay in view there: the
-# first directory under /tmp that holds each, bound back from a process that
-# keeps it as its working directory.
+# first directory under /tmp that holds each, opened before /tmp is covered
+# and bound back from that descriptor.
 private_tmp() {
-  local keep=() dir top holders=() pid i
+  local keep=() held=() dir top fd i
   for dir in "$(cd "$(dirname "$0")/.." && pwd)" "$PWD"; do
     [[ "$dir" == /tmp/* ]] || continue
     top=${dir#/tmp/}
     top=/tmp/${top%%/*}
-    [[ " ${keep[*]} " == *" $top "* ]] || keep+=("$top")
-  done
-  for dir in "${keep[@]}"; do
-    (cd "$dir" && exec sleep infinity) &
-    holders+=($!)
+    [[ " ${keep[*]} " == *" $top "* ]] && continue
+    exec {fd}<"$top"
+    keep+=("$top")
+    held+=("$fd")
   done
   mount -t tmpfs -o mode=1777 status-tmp /tmp
   mkdir -m 1777 /tmp/.X11-unix
   for i in "${!keep[@]}"; do
     mkdir -p "${keep[i]}"
-    mount --no-canonicalize --bind "/proc/${holders[i]}/cwd" "${keep[i]}"
+    mount --no-canonicalize --bind "/proc/self/fd/${held[i]}" "${keep[i]}"
+    exec {held[i]}<&-
   done
-  for pid in "${holders[@]}"; do kill "$pid"; wait "$pid" 2>/dev/null || true; done
 }
 
 if [[ "${STATUS_PRIVATE_NETWORK:-}" == inside ]]; then
