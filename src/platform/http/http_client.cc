@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -386,6 +388,17 @@ std::optional<HttpResponse> performHttpRequest(const HttpRequest& request) {
 }
 
 void startHttpRequest(HttpRequest request, HttpCompletion completion) {
+  // The request's thread takes no signals: each reaches the caller's, which
+  // acts on it at once, where this one would only when it next looks up (as
+  // under ThreadSanitizer, which holds a signal for the thread it landed on).
+  // Its own faults still end the process as they would. Blocked before the
+  // thread starts, so it never has a moment without the mask.
+  sigset_t others, previous;
+  sigfillset(&others);
+  for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT}) {
+    sigdelset(&others, fault);
+  }
+  ::pthread_sigmask(SIG_BLOCK, &others, &previous);
   try {
     std::thread([request = std::move(request), completion]() mutable {
       std::optional<HttpResponse> response;
@@ -397,6 +410,9 @@ void startHttpRequest(HttpRequest request, HttpCompletion completion) {
       completion(std::move(response));
     }).detach();
   } catch (const std::system_error&) {
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     completion(std::nullopt);  // no thread to be had
+    return;
   }
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }

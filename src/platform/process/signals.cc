@@ -7,8 +7,8 @@
 #include <iterator>
 
 // Every handler here does only async-signal-safe work (tcsetattr, write,
-// _exit), so it acts on whichever thread the signal lands on: the HTTP
-// client's, a toolkit's, or the main one waiting for either.
+// _exit), so it acts on whichever thread the signal lands on: a toolkit's,
+// or the main one waiting for it or for the HTTP client's (which takes none).
 
 namespace {
 
