@@ -13,8 +13,12 @@ namespace {
 
 // How long a manager may take to start reading the text once asked to save it.
 constexpr std::chrono::milliseconds kFirstReadBound{3000};
-// After its first read: the rest of its requests (one per target it saves).
-constexpr std::chrono::milliseconds kRemainingReadsBound{500};
+// After a read, how long the next of its requests (one per target it saves)
+// may take before the manager is taken to have all it wants: counted from
+// the last one, since a slow program answers each of them late.
+constexpr std::chrono::milliseconds kBetweenReads{500};
+// All of its reads, however they trickle in.
+constexpr std::chrono::milliseconds kAllReadsBound{6000};
 // Each turn of the serve loop sleeps at most this long waiting for requests.
 constexpr int kServeSliceMs = 20;
 
@@ -23,11 +27,11 @@ QString qs(std::string_view text) {
 }
 
 // The clipboard's text, noting when another client (a manager above all)
-// reads it.
+// last read it.
 struct WatchedText : QMimeData {
-  bool* read = nullptr;
+  QElapsedTimer* lastRead = nullptr;
   QVariant retrieveData(const QString& type, QMetaType preferred) const override {
-    *read = true;
+    lastRead->start();
     return QMimeData::retrieveData(type, preferred);
   }
 };
@@ -77,13 +81,15 @@ bool keepOnToolkitClipboard(DesktopSession session, std::string_view text) {
   // 1. Take the clipboard. The clipboard owns the data and drops it once
   //    another owner comes; the toolkit's own reads while taking it do not
   //    count as a manager's.
-  bool read = false;
+  // Outlives the call, as the clipboard's data does.
+  static QElapsedTimer lastRead;
   auto* data = new WatchedText;
-  data->read = &read;
+  data->lastRead = &lastRead;
   data->setText(qs(text));
   QClipboard* clipboard = QGuiApplication::clipboard();
   clipboard->setMimeData(data);
-  read = false;
+  lastRead.invalidate();
+  const auto read = [&] { return lastRead.isValid(); };
   if (session != DesktopSession::x11) return false;
 
   // 2. Ask the manager to save it.
@@ -99,14 +105,15 @@ bool keepOnToolkitClipboard(DesktopSession session, std::string_view text) {
   const auto managerHasIt = [&] { return !clipboard->ownsClipboard(); };
   QElapsedTimer waited;
   waited.start();
-  serveUntil([&] { return read || managerHasIt(); }, waited, kFirstReadBound);
-  if (read) {
+  serveUntil([&] { return read() || managerHasIt(); }, waited, kFirstReadBound);
+  if (read()) {
     const auto firstRead = std::chrono::milliseconds(waited.elapsed());
-    serveUntil(managerHasIt, waited, firstRead + kRemainingReadsBound);
+    serveUntil([&] { return managerHasIt() || lastRead.elapsed() >= kBetweenReads.count(); },
+               waited, firstRead + kAllReadsBound);
   }
 
   // 4. Flush, so the last answers reach the manager before we go.
   QGuiApplication::sync();
   xcb_disconnect(connection);
-  return read || managerHasIt();
+  return read() || managerHasIt();
 }
