@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -72,24 +73,35 @@ void screenshot(const std::string& window, const char* name) {
   runCommand({"import", "-window", window, (dir / name).string()});
 }
 
-// True once a clipboard manager watches the clipboard: it reads what a new
-// owner offers as soon as the owner takes it (xfce4-clipman claims its
-// selection a moment before it watches). The owner here offers nothing.
+xcb_atom_t internAtom(xcb_connection_t* c, std::string_view name) {
+  auto* reply = xcb_intern_atom_reply(
+      c, xcb_intern_atom(c, 0, static_cast<uint16_t>(name.size()), name.data()), nullptr);
+  const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+  std::free(reply);
+  return atom;
+}
+
+// True once a clipboard manager watches the clipboard: it reads a new
+// owner's text as soon as the owner takes the clipboard (xfce4-clipman
+// claims its own selection a moment before it watches). The owner here
+// offers a short plain text, as any program would, so that the manager's
+// copy of it is an ordinary one.
 bool clipboardManagerWatches(std::chrono::milliseconds timeout) {
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-  auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 9, "CLIPBOARD"), nullptr);
-  const xcb_atom_t selection = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-  std::free(reply);
+  const xcb_atom_t clipboard = internAtom(c, "CLIPBOARD");
+  const xcb_atom_t targets = internAtom(c, "TARGETS");
+  const xcb_atom_t texts[] = {internAtom(c, "UTF8_STRING"),
+                              internAtom(c, "text/plain;charset=utf-8"), XCB_ATOM_STRING};
   const xcb_window_t window = xcb_generate_id(c);
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
   xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
                     XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-  bool read = false;
   const auto deadline = std::chrono::steady_clock::now() + timeout;
+  bool read = false;
   while (!read && !xcb_connection_has_error(c) && std::chrono::steady_clock::now() < deadline) {
     // Taken anew each turn: a manager that starts watching later sees only
     // later changes.
-    xcb_set_selection_owner(c, window, selection, XCB_CURRENT_TIME);
+    xcb_set_selection_owner(c, window, clipboard, XCB_CURRENT_TIME);
     xcb_flush(c);
     const auto taken = std::chrono::steady_clock::now();
     while (!read && std::chrono::steady_clock::now() - taken < std::chrono::milliseconds(200)) {
@@ -98,22 +110,34 @@ bool clipboardManagerWatches(std::chrono::milliseconds timeout) {
       while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
         if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST) {
           const auto* request = reinterpret_cast<xcb_selection_request_event_t*>(event);
-          xcb_selection_notify_event_t refusal{};
-          refusal.response_type = XCB_SELECTION_NOTIFY;
-          refusal.time = request->time;
-          refusal.requestor = request->requestor;
-          refusal.selection = request->selection;
-          refusal.target = request->target;
-          refusal.property = XCB_ATOM_NONE;
+          xcb_selection_notify_event_t answer{};
+          answer.response_type = XCB_SELECTION_NOTIFY;
+          answer.time = request->time;
+          answer.requestor = request->requestor;
+          answer.selection = request->selection;
+          answer.target = request->target;
+          answer.property = request->property;
+          if (request->target == targets) {
+            const xcb_atom_t offered[] = {targets, texts[0], texts[1], texts[2]};
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, request->property,
+                                XCB_ATOM_ATOM, 32, 4, offered);
+          } else if (std::find(std::begin(texts), std::end(texts), request->target) !=
+                     std::end(texts)) {
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, request->property,
+                                request->target, 8, 5, "probe");
+            read = true;
+          } else {
+            answer.property = XCB_ATOM_NONE;
+          }
           xcb_send_event(c, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT,
-                         reinterpret_cast<const char*>(&refusal));
-          read = true;
+                         reinterpret_cast<const char*>(&answer));
+          xcb_flush(c);
         }
         std::free(event);
       }
     }
   }
-  // Gone with a round trip, so the manager has the refusal first.
+  // Gone with a round trip, so the manager has the last answer first.
   std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
   xcb_disconnect(c);
   return read;
