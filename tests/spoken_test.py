@@ -8,20 +8,18 @@ through mutter's remote-desktop interface where the session offers it
 Each appearance is launched, heard until its focused button has been spoken,
 then Tab is pressed, the other button heard, and Escape closes it.
 """
-import http.server
 import os
 import re
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
 program = sys.argv[1]
 russian = len(sys.argv) > 2 and sys.argv[2] == "ru"
 appearances = int(sys.argv[3]) if len(sys.argv) > 3 else 3
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
-from atspi_checks import check, failures  # noqa: E402
+from atspi_checks import check, failures, health_service, hold_brand_port  # noqa: E402
 
 heading = "Velmarine Local"
 if russian:
@@ -39,18 +37,6 @@ else:
 HEALTH = (b'{"version":"3.1.0","protocol":3,"formats":["pdf","docx"],"activeSessions":1,'
           b'"maxSessions":4}')
 SECONDS = 20
-
-
-class Health(http.server.BaseHTTPRequestHandler):
-    def do_GET(self):
-        self.send_response(200)
-        self.send_header("Content-Type", "application/json")
-        self.send_header("Content-Length", str(len(HEALTH)))
-        self.end_headers()
-        self.wfile.write(HEALTH)
-
-    def log_message(self, *_):
-        pass
 
 
 def press(key):
@@ -147,17 +133,10 @@ def appearance(case, text, round_):
 
 
 for case, text, up in (("service down", down, False), ("service up", ready, True)):
-    server = None
-    if up:
-        server = http.server.ThreadingHTTPServer(("127.0.0.1", 17867), Health)
-        threading.Thread(target=server.serve_forever, daemon=True).start()
-    try:
+    # Down: the port held so that nothing answers, whatever else runs.
+    with health_service(HEALTH.decode()) if up else hold_brand_port():
         for round_ in range(1, appearances + 1):
             appearance(case, text, round_)
-    finally:
-        if server:
-            server.shutdown()
-            server.server_close()
 
 print("spoken: %d failed" % len(failures) if failures else "spoken: all checks passed")
 sys.exit(1 if failures else 0)
