@@ -17,11 +17,7 @@ if [[ $(id -u) -eq 0 ]]; then
   chown nobody:nogroup "$session"
   mkdir -p /tmp/.X11-unix && chmod 1777 /tmp/.X11-unix
   # The command runs as nobody, who must reach the tree it runs from.
-  dir=$(cd "$here/.." && pwd)
-  while [[ "$dir" != / ]]; do
-    "${as_user[@]}" test -x "$dir" || chmod o+x "$dir"
-    dir=$(dirname "$dir")
-  done
+  "$here/support/tree_for_user.sh" "$(cd "$here/.." && pwd)" "${as_user[@]}"
 fi
 cleanup() { rm -rf "$session"; }
 trap cleanup EXIT

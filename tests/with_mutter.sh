@@ -25,32 +25,8 @@ if [[ $(id -u) -eq 0 ]]; then
   # made it first.
   mkdir -p /tmp/.X11-unix && chmod 1777 /tmp/.X11-unix
   # The whole session, the command included, runs as nobody, who must reach
-  # the tree it runs from. A clone in a private directory (under /root, say)
-  # is shown to the session through a view of its own: in this private mount
-  # namespace, the highest directory nobody may not pass through is covered
-  # by an empty one that leads only to the tree. Nothing on disk changes.
-  tree=$(cd "$here/.." && pwd)
-  blocked=
-  dir=$tree
-  while [[ "$dir" != / ]]; do
-    dir=$(dirname "$dir")
-    "${as_user[@]}" test -x "$dir" || blocked=$dir
-  done
-  if [[ -n "$blocked" ]]; then
-    if [[ "${STATUS_PRIVATE_MOUNTS:-}" != 1 ]]; then
-      echo "with_mutter.sh: nobody cannot reach $tree; run the suite through" \
-        "tests/private_network.sh (as ctest does), or from a clone nobody can reach" >&2
-      exit 1
-    fi
-    # Never under the session directory, which is removed at the end.
-    point=$(mktemp -d /tmp/status-tree.XXXXXX)
-    mount --bind "$tree" "$point"
-    mount -t tmpfs -o mode=0755 status-tree "$blocked"
-    mkdir -p "$tree"
-    mount --bind "$point" "$tree"
-    umount "$point"
-    rmdir "$point"
-  fi
+  # the tree it runs from.
+  "$here/support/tree_for_user.sh" "$(cd "$here/.." && pwd)" "${as_user[@]}"
 fi
 cleanup() { rm -rf "$session"; }
 trap cleanup EXIT
