@@ -8,6 +8,8 @@
 #include <thread>
 #include <utility>
 
+#include "platform/process/thread_signals.h"
+
 namespace {
 
 std::function<void()> endRun;
@@ -32,9 +34,11 @@ void whenDisplayCloses(std::function<void()> end) { endRun = std::move(end); }
 void watchDisplayConnection(int fd) {
   if (fd < 0) return;
   watched = fd;
-  std::thread([fd] {
-    if (hungUp(fd, -1)) endRunIfDisplayClosed(true);
-  }).detach();
+  startThreadsLeavingSignalsToMain([fd] {
+    std::thread([fd] {
+      if (hungUp(fd, -1)) endRunIfDisplayClosed(true);
+    }).detach();
+  });
 }
 
 void endRunIfDisplayClosed(bool toolkitSaysBroken) {

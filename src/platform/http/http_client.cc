@@ -21,6 +21,8 @@
 #include <thread>
 #include <utility>
 
+#include "platform/process/thread_signals.h"
+
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
@@ -388,31 +390,19 @@ std::optional<HttpResponse> performHttpRequest(const HttpRequest& request) {
 }
 
 void startHttpRequest(HttpRequest request, HttpCompletion completion) {
-  // The request's thread takes no signals: each reaches the caller's, which
-  // acts on it at once, where this one would only when it next looks up (as
-  // under ThreadSanitizer, which holds a signal for the thread it landed on).
-  // Its own faults still end the process as they would. Blocked before the
-  // thread starts, so it never has a moment without the mask.
-  sigset_t others, previous;
-  sigfillset(&others);
-  for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT}) {
-    sigdelset(&others, fault);
-  }
-  ::pthread_sigmask(SIG_BLOCK, &others, &previous);
   try {
-    std::thread([request = std::move(request), completion]() mutable {
-      std::optional<HttpResponse> response;
-      try {
-        response = performHttpRequest(request);
-      } catch (...) {
-        response.reset();  // out of memory or out of descriptors: no answer
-      }
-      completion(std::move(response));
-    }).detach();
+    startThreadsLeavingSignalsToMain([&] {
+      std::thread([request = std::move(request), completion]() mutable {
+        std::optional<HttpResponse> response;
+        try {
+          response = performHttpRequest(request);
+        } catch (...) {
+          response.reset();  // out of memory or out of descriptors: no answer
+        }
+        completion(std::move(response));
+      }).detach();
+    });
   } catch (const std::system_error&) {
-    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     completion(std::nullopt);  // no thread to be had
-    return;
   }
-  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }

@@ -11,6 +11,7 @@
 #include "platform/desktop/display_check.h"
 #include "platform/desktop/display_loss.h"
 #include "platform/process/environment.h"
+#include "platform/process/thread_signals.h"
 
 namespace {
 
@@ -63,7 +64,10 @@ DesktopSession openGtkDisplay(std::vector<UnusableDisplay>& unusable) {
   // On X11 mutter frames the Qt window itself, and GTK would load GL there.
   gdk_set_allowed_backends("wayland");
   const int connection = handWaylandConnectionToToolkit();
-  if (!gtk_init_check()) {
+  // GLib's and GTK's threads start now.
+  bool opened = false;
+  startThreadsLeavingSignalsToMain([&] { opened = gtk_init_check(); });
+  if (!opened) {
     unusable.push_back({DesktopSession::wayland, name, DisplayProblem::refused});
     return DesktopSession::none;
   }
@@ -77,6 +81,6 @@ DesktopSession openGtkDisplay(std::vector<UnusableDisplay>& unusable) {
   ::unsetenv("XDG_ACTIVATION_TOKEN");
   // The library's styles and settings without an application object: no
   // bus name to claim on the way to the first frame.
-  adw_init();
+  startThreadsLeavingSignalsToMain(adw_init);
   return DesktopSession::wayland;
 }

@@ -27,6 +27,7 @@
 #include "platform/desktop/display_check.h"
 #include "platform/desktop/display_loss.h"
 #include "platform/desktop/qt/startup.h"
+#include "platform/process/thread_signals.h"
 
 namespace {
 
@@ -153,12 +154,15 @@ void activateDesktopApplication(DesktopSession session, const std::filesystem::p
   QApplication::setApplicationDisplayName(qs(ProductBrand::displayName));
   QApplication::setDesktopFileName(qs(ProductBrand::hostIdentifier));
   const int wayland = session == DesktopSession::wayland ? handWaylandConnectionToToolkit() : -1;
-  // Lives until the process ends, like everything of the run.
-  new QApplication(argc, argv);
-  xcb_connection_t* x11 = x11Connection();
-  watchDisplayConnection(x11 ? xcb_get_file_descriptor(x11) : wayland);
-  applicationBundle = new std::filesystem::path(bundle);
-  startToolkitWarmUp(bundle, shownIconPixels(nullptr));
+  // The toolkit's threads, and the program's beside it, start now.
+  startThreadsLeavingSignalsToMain([&] {
+    // Lives until the process ends, like everything of the run.
+    new QApplication(argc, argv);
+    xcb_connection_t* x11 = x11Connection();
+    watchDisplayConnection(x11 ? xcb_get_file_descriptor(x11) : wayland);
+    applicationBundle = new std::filesystem::path(bundle);
+    startToolkitWarmUp(bundle, shownIconPixels(nullptr));
+  });
 }
 
 StatusBoxButtons configureStatusBox(QMessageBox& box, const DialogContents& contents,
