@@ -178,27 +178,6 @@ long pixelsOf(const std::filesystem::path& picture, const char* colour) {
   return counted.status == 0 ? std::stol("0" + counted.output) : -1;
 }
 
-// Copy is the suggested response: its label in the accent colour of GNOME's
-// default style, as GNOME's own alerts draw the action they propose. Nothing
-// else on the screen has that colour.
-TEST(GnomeProgram, CopyIsDrawnAsTheSuggestedResponse) {
-  const CompositorLog log;
-  PtyChild program(STATUS_CHECK_EXECUTABLE, sessionEnvironment(false));
-  ASSERT_TRUE(focused(log, centredWaylandWindow(log))) << log.since();
-  // The label's strokes (some 300 pixels), once the window has faded in.
-  constexpr long kLabel = 100;
-  long accent = 0;
-  const auto deadline = std::chrono::steady_clock::now() + seconds(20);
-  while (accent < kLabel && std::chrono::steady_clock::now() < deadline) {
-    const auto picture = screenShot("suggested");
-    accent = pixelsOf(picture, "#1c71d8");
-    std::filesystem::remove(picture);
-  }
-  EXPECT_GE(accent, kLabel) << "pixels in the accent colour";
-  press("Escape");
-  EXPECT_EQ(program.finish(seconds(10)), 0) << program.screen();
-}
-
 // A settings portal that answers slowly is never asked: libadwaita would
 // otherwise wait for its colour scheme and contrast before the first frame.
 TEST(GnomeProgram, TheSettingsPortalIsNeverAsked) {
@@ -394,4 +373,30 @@ TEST(FaultsGnome, SignalsAndTheDisplayClosingEndTheRunWithStatusZero) {
   expectSignalsEndTheRunAsClose(session);
   expectTooFewDescriptorsEndWell(session);
   expectTheDisplayClosingEndsTheRun(session, displayServer(), /*atDialog=*/false);
+}
+
+// Copy is the suggested response: its label in the accent colour of GNOME's
+// default style, as GNOME's own alerts draw the action they propose. Nothing
+// else on the screen has that colour. Last of the group: a screen cast that
+// fails can hold up the session's keys for a while.
+TEST(GnomeProgram, CopyIsDrawnAsTheSuggestedResponse) {
+  // The picture is the same in every build, and the screen casts are the
+  // slowest part of a session under ThreadSanitizer's load.
+  if (std::string_view(STATUS_CHECK_SANITIZE).find("thread") != std::string_view::npos) {
+    GTEST_SKIP() << "pictures under ThreadSanitizer";
+  }
+  const CompositorLog log;
+  PtyChild program(STATUS_CHECK_EXECUTABLE, sessionEnvironment(false));
+  ASSERT_TRUE(focused(log, centredWaylandWindow(log))) << log.since();
+  // The label's strokes (some 300 pixels), once the window has faded in.
+  constexpr long kLabel = 100;
+  long accent = 0;
+  for (int shots = 0; shots < 10 && accent >= 0 && accent < kLabel; ++shots) {
+    const auto picture = screenShot("suggested");
+    accent = std::filesystem::exists(picture) ? pixelsOf(picture, "#1c71d8") : -1;
+    std::filesystem::remove(picture);
+  }
+  EXPECT_GE(accent, kLabel) << "pixels in the accent colour (-1: no picture)";
+  press("Escape");
+  EXPECT_EQ(program.finish(seconds(10)), 0) << program.screen();
 }
