@@ -11,6 +11,7 @@
 
 #include "platform/desktop/gtk/display.h"
 #include "presentation/status_texts.h"
+#include "support/bidi_formats.h"
 
 namespace {
 
@@ -105,18 +106,7 @@ TEST(GnomeDialog, ALongBodyScrollsInsideTheAlert) {
 // its own order: "12 of 40" reads left to right.
 TEST(GnomeDialog, TheServicesTextCannotReorderTheSentence) {
   openDisplayOnce();
-  const struct {
-    const char* row;
-    std::vector<std::string> formats;
-  } cases[] = {
-      {"right-to-left override", {"pdf", "\u202eabc"}},
-      {"right-to-left embedding", {"\u202babc", "pdf"}},
-      {"right-to-left isolate left open", {"\u2067abc"}},
-      {"a stray pop, then an override", {"\u2069\u202eabc"}},
-      {"line feed, then an override", {"a\n\u202eabc"}},
-      {"right-to-left letters", {"\u05e2\u05d1\u05e8\u05d9\u05ea"}},
-  };
-  for (const auto& c : cases) {
+  for (const BidiFormats& c : kBidiFormats) {
     const StatusTexts texts = statusTexts(false, "1.0.0", true, c.formats, 12, 40);
     const DialogContents contents{"Velmarine Local", texts.informativeText, texts.shownText,
                                   texts.copyTitle, texts.closeTitle};

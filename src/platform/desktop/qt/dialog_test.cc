@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "presentation/status_texts.h"
+#include "support/bidi_formats.h"
 #include "support/child_process.h"
 
 namespace {
@@ -235,18 +236,7 @@ TEST(DesktopDialog, WindowIconHasEverySize) {
 // its own order: "12 of 40" reads left to right.
 TEST(DesktopDialog, TheServicesTextCannotReorderTheSentence) {
   application();
-  const struct {
-    const char* row;
-    std::vector<std::string> formats;
-  } cases[] = {
-      {"right-to-left override", {"pdf", "\u202eabc"}},
-      {"right-to-left embedding", {"\u202babc", "pdf"}},
-      {"right-to-left isolate left open", {"\u2067abc"}},
-      {"a stray pop, then an override", {"\u2069\u202eabc"}},
-      {"line feed, then an override", {"a\n\u202eabc"}},
-      {"right-to-left letters", {"\u05e2\u05d1\u05e8\u05d9\u05ea"}},
-  };
-  for (const auto& c : cases) {
+  for (const BidiFormats& c : kBidiFormats) {
     const StatusTexts texts = statusTexts(false, "1.0.0", true, c.formats, 12, 40);
     const DialogContents contents{"Velmarine Local", texts.informativeText, texts.shownText,
                                   texts.copyTitle, texts.closeTitle};
@@ -270,7 +260,8 @@ TEST(DesktopDialog, TheServicesTextCannotReorderTheSentence) {
           << c.row << ": \"" << phrase.toStdString() << "\" out of order at " << i - at;
     }
     box.grab().save(QString::fromStdString(
-        screenshotDir() / (std::string("bidi-") + std::to_string(&c - cases) + ".png")));
+        screenshotDir() /
+        (std::string("bidi-") + std::to_string(&c - kBidiFormats.data()) + ".png")));
   }
 }
 
