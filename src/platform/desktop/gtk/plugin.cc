@@ -10,12 +10,12 @@ extern "C" __attribute__((visibility("default"))) void openDesktopSession(Platfo
                                                                           const char*,
                                                                           DesktopBackend* result) {
   DesktopBackend& backend = *result;
-  // Before the display opens, which starts watching it.
+  // Before the toolkit starts, which starts watching the display.
   whenDisplayCloses(backend.displayClosed);
   backend.session = openGtkDisplay(backend.unusable);
   if (backend.session == DesktopSession::none) return;
-  // The toolkit is up once the display is open; the application's identity
-  // went to it then.
+  // GTK starts with the display, which it alone can tell usable; the
+  // application's identity went to it then.
   platform.activate = [] {};
   platform.runDialog = runGtkDialog;
   backend.keepOnToolkitClipboard = keepOnGtkClipboard;

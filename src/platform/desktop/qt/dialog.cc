@@ -1,7 +1,5 @@
 #include "platform/desktop/qt/dialog.h"
 
-#include <xcb/xcb.h>
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -19,15 +17,13 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QWindow>
-#include <QtMath>
+#include <filesystem>
 #include <functional>
 #include <string>
 
 #include "brand/product_brand.h"
-#include "platform/desktop/display_check.h"
-#include "platform/desktop/display_loss.h"
+#include "platform/desktop/qt/icons.h"
 #include "platform/desktop/qt/startup.h"
-#include "platform/process/thread_signals.h"
 
 namespace {
 
@@ -35,39 +31,8 @@ QString qs(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// Qt keeps references to argc and argv for the application's lifetime. The
-// program's name and the X11 resource name are the desktop file's
-// identifier, so that docks and switchers which match windows by WM_CLASS
-// find the desktop entry.
-int argc = 5;
-char identifier[ProductBrand::hostIdentifier.size() + 1] = {};
-char nameFlag[] = "-name";
-char platformFlag[] = "-platform";
-char xcbName[] = "xcb";
-char waylandName[] = "wayland";
-char* argv[] = {identifier, nameFlag, identifier, platformFlag, xcbName, nullptr};
-
-xcb_connection_t* x11Connection() {
-  const auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  return x11 ? x11->connection() : nullptr;
-}
-
-// The toolkit's own debug output and warnings are not for the user's
-// terminal; the program's own lines go through tellUser. The toolkit says
-// so here before it ends the process for a broken display connection.
-void dropToolkitMessage(QtMsgType, const QMessageLogContext&, const QString&) {
-  xcb_connection_t* x11 = x11Connection();
-  endRunIfDisplayClosed(x11 && xcb_connection_has_error(x11));
-}
-
-// The bundle whose icon the dialog shows, from activation on.
-const std::filesystem::path* applicationBundle = nullptr;
-
-// The side, in device pixels, of the icon a message box shows.
-int shownIconPixels(const QWidget* box) {
-  const int side = QApplication::style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, box);
-  return qCeil(side * (box ? box->devicePixelRatio() : qApp->devicePixelRatio()));
-}
+// The dialog body's width in logical pixels: the ready text in three lines.
+constexpr int kBodyWidth = 380;
 
 // Room a window manager's frame takes beside the window, in logical pixels.
 constexpr int kFrameAllowance = 48;
@@ -144,29 +109,9 @@ void fitOnScreen(QMessageBox& box, QLabel& informative) {
 
 }  // namespace
 
-void activateDesktopApplication(DesktopSession session, const std::filesystem::path& bundle) {
-  ProductBrand::hostIdentifier.copy(identifier, sizeof identifier - 1);
-  qInstallMessageHandler(dropToolkitMessage);
-  argv[4] = session == DesktopSession::wayland ? waylandName : xcbName;
-  // The name screen readers and switchers announce; the desktop file (and so
-  // the Wayland app id and the icon lookup) keeps the identifier.
-  QApplication::setApplicationName(qs(ProductBrand::displayName));
-  QApplication::setApplicationDisplayName(qs(ProductBrand::displayName));
-  QApplication::setDesktopFileName(qs(ProductBrand::hostIdentifier));
-  const int wayland = session == DesktopSession::wayland ? handWaylandConnectionToToolkit() : -1;
-  // The toolkit's threads, and the program's beside it, start now.
-  startThreadsLeavingSignalsToMain([&] {
-    // Lives until the process ends, like everything of the run.
-    new QApplication(argc, argv);
-    xcb_connection_t* x11 = x11Connection();
-    watchDisplayConnection(x11 ? xcb_get_file_descriptor(x11) : wayland);
-    applicationBundle = new std::filesystem::path(bundle);
-    startToolkitWarmUp(bundle, shownIconPixels(nullptr));
-  });
-}
-
-StatusBoxButtons configureStatusBox(QMessageBox& box, const DialogContents& contents,
-                                    const QIcon& icon) {
+StatusDialog newStatusDialog(const DialogContents& contents, const QIcon& icon) {
+  auto owned = std::make_unique<QMessageBox>();
+  QMessageBox& box = *owned;
   box.setWindowTitle(qs(ProductBrand::displayName));
   box.setTextFormat(Qt::PlainText);
   box.setText(qs(contents.headline));
@@ -204,7 +149,7 @@ StatusBoxButtons configureStatusBox(QMessageBox& box, const DialogContents& cont
     fitOnScreen(box, *informative);
   }
   first->setFocus(Qt::OtherFocusReason);
-  return {first, second};
+  return {std::move(owned), first, second};
 }
 
 namespace {
@@ -212,13 +157,14 @@ namespace {
 // Raises, activates and focuses the dialog once its first exposure has been
 // painted, which is when the window is really mapped; then gives the window
 // its icons, which no one sees before.
-void bringToFrontOnceExposed(QMessageBox& box, QAbstractButton* focus) {
-  const auto bringToFront = [&box, focus] {
-    QTimer::singleShot(0, &box, [&box, focus] {
+void bringToFrontOnceExposed(QMessageBox& box, QAbstractButton* focus,
+                             const std::filesystem::path& bundle) {
+  const auto bringToFront = [&box, focus, bundle] {
+    QTimer::singleShot(0, &box, [&box, focus, bundle] {
       box.raise();
       box.activateWindow();
       focus->setFocus(Qt::ActiveWindowFocusReason);
-      if (applicationBundle) QApplication::setWindowIcon(bundleIcon(*applicationBundle));
+      if (!bundle.empty()) QApplication::setWindowIcon(bundleIcon(bundle));
     });
   };
   struct OnFirstExposure : QObject {
@@ -244,23 +190,23 @@ void bringToFrontOnceExposed(QMessageBox& box, QAbstractButton* focus) {
 
 }  // namespace
 
-DialogChoice runDesktopDialog(const DialogContents& contents) {
+DialogChoice runQtDialog(const DialogContents& contents) {
   // The start-up threads are done with the toolkit before the dialog uses
   // it. Only the icon size the box shows is decoded before the window is
   // mapped, mostly while the probe ran.
   ShownIcon shown = shownIcon();
-  QMessageBox box;
-  const int pixels = shownIconPixels(&box);
-  if ((shown.image.isNull() || shown.pixels != pixels) && applicationBundle) {
-    shown.image = bundleIconImage(*applicationBundle, pixels);
+  const int pixels = messageBoxIconPixels();
+  if ((shown.image.isNull() || shown.pixels != pixels) && !shown.bundle.empty()) {
+    shown.image = bundleIconImage(shown.bundle, pixels);
   }
   QIcon icon;
   if (!shown.image.isNull()) icon.addPixmap(QPixmap::fromImage(shown.image));
-  const StatusBoxButtons buttons = configureStatusBox(box, contents, icon);
+  const StatusDialog dialog = newStatusDialog(contents, icon);
+  QMessageBox& box = *dialog.box;
   box.show();
   // Asked for once the window is on screen: a compositor ignores activation
   // of a surface it has not mapped yet, and with it the launcher's token.
-  bringToFrontOnceExposed(box, buttons.first);
+  bringToFrontOnceExposed(box, dialog.first, shown.bundle);
   box.exec();
   finishToolkitWarmUp();
   // Painting a large box fills in parallel on the toolkit's pool. Its idle
@@ -268,6 +214,6 @@ DialogChoice runDesktopDialog(const DialogContents& contents) {
   // still leaving while the process ends, where a leak checker stops and
   // reads every thread.
   QThreadPool::globalInstance()->waitForDone();
-  return box.clickedButton() == buttons.first ? DialogChoice::firstButton
-                                              : DialogChoice::secondButton;
+  return box.clickedButton() == dialog.first ? DialogChoice::firstButton
+                                             : DialogChoice::secondButton;
 }

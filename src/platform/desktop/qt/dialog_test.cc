@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/desktop/qt/icons.h"
 #include "presentation/status_texts.h"
 #include "support/bidi_formats.h"
 #include "support/child_process.h"
@@ -94,9 +95,8 @@ TEST(DesktopDialog, ShowsPlainTextsAndTwoButtonsInOrder) {
       "&amp;.";
   const DialogContents contents{"Velmarine Local <i>x</i>", markup, markup, "Copy diagnostics",
                                 "Close"};
-  QMessageBox box;
-  const StatusBoxButtons buttons =
-      configureStatusBox(box, contents, bundleIcon(STATUS_CHECK_BUNDLE));
+  const StatusDialog dialog = newStatusDialog(contents, bundleIcon(STATUS_CHECK_BUNDLE));
+  QMessageBox& box = *dialog.box;
   box.show();
   QApplication::processEvents();
 
@@ -113,20 +113,20 @@ TEST(DesktopDialog, ShowsPlainTextsAndTwoButtonsInOrder) {
   EXPECT_FALSE(box.iconPixmap().isNull()) << "the application's own icon";
 
   ASSERT_EQ(box.buttons().size(), 2);
-  EXPECT_EQ(buttons.first->text(), "Copy diagnostics");
-  EXPECT_EQ(buttons.second->text(), "Close");
-  EXPECT_EQ(static_cast<QAbstractButton*>(box.defaultButton()), buttons.first);
-  EXPECT_EQ(box.escapeButton(), buttons.second);
-  EXPECT_LT(buttons.first->mapToGlobal(QPoint()).x(), buttons.second->mapToGlobal(QPoint()).x())
+  EXPECT_EQ(dialog.first->text(), "Copy diagnostics");
+  EXPECT_EQ(dialog.second->text(), "Close");
+  EXPECT_EQ(static_cast<QAbstractButton*>(box.defaultButton()), dialog.first);
+  EXPECT_EQ(box.escapeButton(), dialog.second);
+  EXPECT_LT(dialog.first->mapToGlobal(QPoint()).x(), dialog.second->mapToGlobal(QPoint()).x())
       << "copy comes first";
   box.grab().save(QString::fromStdString(screenshotDir() / "markup-literal.png"));
 }
 
 TEST(DesktopDialog, RussianTextsRenderAndWrap) {
   application();
-  QMessageBox box;
   const DialogContents contents = contentsFor(/*russian=*/true, /*ready=*/false);
-  configureStatusBox(box, contents, bundleIcon(STATUS_CHECK_BUNDLE));
+  const StatusDialog dialog = newStatusDialog(contents, bundleIcon(STATUS_CHECK_BUNDLE));
+  QMessageBox& box = *dialog.box;
   box.show();
   QApplication::processEvents();
   QLabel* informative = label(box, "qt_msgbox_informativelabel");
@@ -186,7 +186,7 @@ TEST(DesktopDialog, KeysAndTheCloseButtonChoose) {
       dialog->close();
     });
     watchdog.start(10000);
-    EXPECT_EQ(runDesktopDialog(contentsFor(false, true)), c.choice) << c.row;
+    EXPECT_EQ(runQtDialog(contentsFor(false, true)), c.choice) << c.row;
     watchdog.stop();
     if (actor.joinable()) actor.join();
     EXPECT_TRUE(acted) << c.row << ": the tool could not act on the dialog";
@@ -197,9 +197,9 @@ TEST(DesktopDialog, KeysAndTheCloseButtonChoose) {
 TEST(DesktopDialog, LooksLikeThePlatformAlertAndReadsInOrder) {
   application();
   for (const bool ready : {true, false}) {
-    QMessageBox box;
-    const StatusBoxButtons buttons =
-        configureStatusBox(box, contentsFor(false, ready), bundleIcon(STATUS_CHECK_BUNDLE));
+    const StatusDialog dialog =
+        newStatusDialog(contentsFor(false, ready), bundleIcon(STATUS_CHECK_BUNDLE));
+    QMessageBox& box = *dialog.box;
     box.show();
     QApplication::processEvents();
     QLabel* headline = label(box, "qt_msgbox_label");
@@ -220,7 +220,7 @@ TEST(DesktopDialog, LooksLikeThePlatformAlertAndReadsInOrder) {
     EXPECT_LT(children.indexOf(headline), children.indexOf(informative)) << ready;
     EXPECT_LT(children.indexOf(informative), children.indexOf(panel)) << ready;
     EXPECT_EQ(panel->focusProxy(), nullptr) << ready;
-    EXPECT_EQ(static_cast<QAbstractButton*>(box.defaultButton()), buttons.first) << ready;
+    EXPECT_EQ(static_cast<QAbstractButton*>(box.defaultButton()), dialog.first) << ready;
   }
 }
 
@@ -240,8 +240,8 @@ TEST(DesktopDialog, TheServicesTextCannotReorderTheSentence) {
     const StatusTexts texts = statusTexts(false, "1.0.0", true, c.formats, 12, 40);
     const DialogContents contents{"Velmarine Local", texts.informativeText, texts.shownText,
                                   texts.copyTitle, texts.closeTitle};
-    QMessageBox box;
-    configureStatusBox(box, contents, bundleIcon(STATUS_CHECK_BUNDLE));
+    const StatusDialog dialog = newStatusDialog(contents, bundleIcon(STATUS_CHECK_BUNDLE));
+    QMessageBox& box = *dialog.box;
     box.show();
     QApplication::processEvents();
     QLabel* informative = label(box, "qt_msgbox_informativelabel");
@@ -293,15 +293,14 @@ TEST(DesktopDialog, FitsTheScreenWhateverTheList) {
     const StatusTexts texts = statusTexts(false, "1.0.0", true, c.formats, 1, 4);
     const DialogContents contents{"Velmarine Local", texts.informativeText, texts.shownText,
                                   texts.copyTitle, texts.closeTitle};
-    QMessageBox box;
-    const StatusBoxButtons buttons =
-        configureStatusBox(box, contents, bundleIcon(STATUS_CHECK_BUNDLE));
+    const StatusDialog dialog = newStatusDialog(contents, bundleIcon(STATUS_CHECK_BUNDLE));
+    QMessageBox& box = *dialog.box;
     box.show();
     QApplication::processEvents();
     const QRect area = box.screen()->availableGeometry();
     EXPECT_LE(box.frameGeometry().height(), area.height()) << c.row;
     EXPECT_LE(box.frameGeometry().width(), area.width()) << c.row;
-    for (QAbstractButton* button : {buttons.first, buttons.second}) {
+    for (QAbstractButton* button : {dialog.first, dialog.second}) {
       const QRect shown(button->mapToGlobal(QPoint()), button->size());
       EXPECT_TRUE(area.contains(shown)) << c.row << ": " << button->text().toStdString();
     }

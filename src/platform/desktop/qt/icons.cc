@@ -1,7 +1,11 @@
 #include "platform/desktop/qt/icons.h"
 
+#include <QApplication>
 #include <QImageReader>
 #include <QPixmap>
+#include <QScreen>
+#include <QStyle>
+#include <QtMath>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -46,4 +50,10 @@ QImage bundleIconImage(const std::filesystem::path& bundle, int pixels) {
     }
   }
   return pngImage(iconFile(bundle, chosen));
+}
+
+int messageBoxIconPixels() {
+  const int side = QApplication::style()->pixelMetric(QStyle::PM_MessageBoxIconSize);
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return qCeil(side * (screen ? screen->devicePixelRatio() : 1.0));
 }

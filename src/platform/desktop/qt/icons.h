@@ -13,3 +13,7 @@ QIcon bundleIcon(const std::filesystem::path& bundle);
 // The one size that best gives a side of this many pixels, decoded; safe on
 // any thread.
 QImage bundleIconImage(const std::filesystem::path& bundle, int pixels);
+
+// The side, in device pixels, of the icon a new message box shows: on the
+// primary screen, where a window without a parent is made.
+int messageBoxIconPixels();

@@ -21,6 +21,7 @@ struct WarmUp {
   std::thread bus;
   QImage shown;
   int shownPixels = 0;
+  std::filesystem::path bundle;
   std::atomic<bool> dialogWaiting = false;
 
   void finish() {
@@ -49,6 +50,7 @@ void setFirstText() {
 }  // namespace
 
 void startToolkitWarmUp(const std::filesystem::path& bundle, int iconPixels) {
+  warmUp.bundle = bundle;
   // Started only now: beside the application object's own start-up, which
   // maps and unmaps libraries all along, a second thread slowed both.
   warmUp.fonts = std::thread([bundle, iconPixels] {
@@ -69,7 +71,7 @@ void startToolkitWarmUp(const std::filesystem::path& bundle, int iconPixels) {
 ShownIcon shownIcon() {
   warmUp.dialogWaiting = true;
   if (warmUp.fonts.joinable()) warmUp.fonts.join();
-  return {warmUp.shown, warmUp.shownPixels};
+  return {warmUp.shown, warmUp.shownPixels, warmUp.bundle};
 }
 
 void finishToolkitWarmUp() { warmUp.finish(); }

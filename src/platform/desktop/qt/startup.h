@@ -15,11 +15,12 @@
 void startToolkitWarmUp(const std::filesystem::path& bundle, int iconPixels);
 
 // Once the thread that uses the toolkit has ended (the font database
-// filled): the icon image it decoded and the side it was decoded for (null
-// and 0 when none was started).
+// filled): the icon image it decoded and the side it was decoded for, and
+// the bundle it came from (null, 0 and empty when none was started).
 struct ShownIcon {
   QImage image;
   int pixels = 0;
+  std::filesystem::path bundle;
 };
 ShownIcon shownIcon();
 

@@ -1,4 +1,4 @@
-#include "platform/desktop/qt/x11_clipboard_manager.h"
+#include "platform/desktop/qt/clipboard.h"
 
 #include <xcb/xcb.h>
 
@@ -77,7 +77,7 @@ void serveUntil(Done done, const QElapsedTimer& since, std::chrono::milliseconds
 
 }  // namespace
 
-bool keepOnToolkitClipboard(DesktopSession session, std::string_view text) {
+bool keepOnQtClipboard(std::string_view text) {
   // 1. Take the clipboard. The clipboard owns the data and drops it once
   //    another owner comes; the toolkit's own reads while taking it do not
   //    count as a manager's.
@@ -90,7 +90,7 @@ bool keepOnToolkitClipboard(DesktopSession session, std::string_view text) {
   clipboard->setMimeData(data);
   lastRead.invalidate();
   const auto read = [&] { return lastRead.isValid(); };
-  if (session != DesktopSession::x11) return false;
+  if (!qApp->nativeInterface<QNativeInterface::QX11Application>()) return false;
 
   // 2. Ask the manager to save it.
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
