@@ -2,32 +2,49 @@
 
 namespace {
 
-// A validating pass that aborts as soon as nesting passes the bound, so a
-// hostile document costs one linear scan and never builds a deep tree.
-struct DepthLimit : nlohmann::json_sax<JsonValue> {
-  std::size_t depth = 0;
+// The library's own document builder, fed by a pass that stops as soon as
+// nesting passes the bound: one scan of the text, and a hostile document
+// never builds a deep tree. The builder sits in the library's detail
+// namespace (nlohmann/json 3.11, as every 3.x release has it); a release
+// without it fails to build here.
+struct BoundedDocument {
+  using Builder = nlohmann::detail::json_sax_dom_parser<JsonValue>;
+  using number_integer_t = JsonValue::number_integer_t;
+  using number_unsigned_t = JsonValue::number_unsigned_t;
+  using number_float_t = JsonValue::number_float_t;
+  using string_t = JsonValue::string_t;
+  using binary_t = JsonValue::binary_t;
 
-  bool open() { return ++depth <= kMaxJsonDepth; }
-  bool close() {
+  explicit BoundedDocument(JsonValue& result) : builder(result, /*allow_exceptions=*/false) {}
+
+  bool null() { return builder.null(); }
+  bool boolean(bool value) { return builder.boolean(value); }
+  bool number_integer(number_integer_t value) { return builder.number_integer(value); }
+  bool number_unsigned(number_unsigned_t value) { return builder.number_unsigned(value); }
+  bool number_float(number_float_t value, const string_t& text) {
+    return builder.number_float(value, text);
+  }
+  bool string(string_t& value) { return builder.string(value); }
+  bool binary(binary_t& value) { return builder.binary(value); }
+  bool start_object(std::size_t size) {
+    return ++depth <= kMaxJsonDepth && builder.start_object(size);
+  }
+  bool key(string_t& name) { return builder.key(name); }
+  bool end_object() {
     --depth;
-    return true;
+    return builder.end_object();
   }
+  bool start_array(std::size_t size) {
+    return ++depth <= kMaxJsonDepth && builder.start_array(size);
+  }
+  bool end_array() {
+    --depth;
+    return builder.end_array();
+  }
+  bool parse_error(std::size_t, const std::string&, const JsonValue::exception&) { return false; }
 
-  bool null() override { return true; }
-  bool boolean(bool) override { return true; }
-  bool number_integer(number_integer_t) override { return true; }
-  bool number_unsigned(number_unsigned_t) override { return true; }
-  bool number_float(number_float_t, const string_t&) override { return true; }
-  bool string(string_t&) override { return true; }
-  bool binary(binary_t&) override { return true; }
-  bool start_object(std::size_t) override { return open(); }
-  bool key(string_t&) override { return true; }
-  bool end_object() override { return close(); }
-  bool start_array(std::size_t) override { return open(); }
-  bool end_array() override { return close(); }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
-    return false;
-  }
+  Builder builder;
+  std::size_t depth = 0;
 };
 
 }  // namespace
@@ -36,16 +53,14 @@ std::optional<JsonValue> readJsonObject(std::string_view bytes) {
   // The parser takes a NUL byte for the end of input and would accept
   // whatever follows it; no valid JSON text holds one.
   if (bytes.find('\0') != std::string_view::npos) return std::nullopt;
-  DepthLimit limit;
-  if (!JsonValue::sax_parse(bytes.begin(), bytes.end(), &limit,
+  JsonValue value;
+  BoundedDocument document(value);
+  if (!JsonValue::sax_parse(bytes.begin(), bytes.end(), &document,
                             nlohmann::json::input_format_t::json,
-                            /*strict=*/true, /*ignore_comments=*/false)) {
+                            /*strict=*/true, /*ignore_comments=*/false) ||
+      !value.is_object()) {
     return std::nullopt;
   }
-  JsonValue value =
-      JsonValue::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false,
-                       /*ignore_comments=*/false);
-  if (!value.is_object()) return std::nullopt;
   return value;
 }
 
