@@ -141,6 +141,10 @@ StatusDialog newStatusDialog(const DialogContents& contents, const QIcon& icon) 
   // sent must never be rendered as markup or followed as a link.
   if (auto* informative = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
     informative->setTextFormat(Qt::PlainText);
+    // Not selectable, as in the platform alert (Copy copies the report):
+    // the label then lays its text out itself, at half the cost of the text
+    // document a selectable one needs, which a long list makes felt.
+    informative->setTextInteractionFlags(Qt::NoTextInteraction);
     informative->setOpenExternalLinks(false);
     informative->setWordWrap(true);
     // A comfortable reading width, in logical pixels, rather than one set
