@@ -109,6 +109,21 @@ def shown_dialog(seconds):
     return None
 
 
+def active(app, seconds):
+    """GNOME: true once the alert is active, which mutter makes it once it
+    shows it (Copy takes the focus then); a click sent before would meet no
+    window."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        try:
+            if any(n.getState().contains(pyatspi.STATE_FOCUSED) for n in walk(app)):
+                return True
+        except Exception:
+            pass  # an object leaving the bus
+        time.sleep(0.05)
+    return False
+
+
 def paste():
     command = (["wl-paste", "--no-newline"] if kind == "gnome" else
                ["xclip", "-o", "-selection", "clipboard", "-target", "UTF8_STRING"])
@@ -131,6 +146,8 @@ def run(row, formats, environment, scale):
                       (row, "running" if child.poll() is None else "ended with %s" % child.poll(),
                        stderr.read()[-2000:]))
                 return
+            if kind == "gnome":
+                check(active(app, seconds=20), "%s: the alert active" % row)
             nodes = list(walk(app))
             windows = [n for n in nodes if n.getRole() in
                        (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG, pyatspi.ROLE_FRAME)]
