@@ -23,7 +23,7 @@ import pyatspi
 program, kind = sys.argv[1], sys.argv[2]
 gnome_scale = int(sys.argv[3]) if len(sys.argv) > 3 else 1
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
-from atspi_checks import check, failures, health_service, walk  # noqa: E402
+from atspi_checks import check, failures, health_service, tell_session, walk  # noqa: E402
 
 # The screen, in logical pixels.
 SCREEN = (1280, 800)
@@ -81,8 +81,7 @@ def click(window, button, scale):
         y += (SCREEN[1] - wh) / 2
         # The screen cast's pixels are the monitor's: mutter lays out a scaled
         # monitor in device pixels.
-        with open(os.environ["MUTTER_KEYS"], "w") as keys:
-            keys.write("click %d %d\n" % ((x + w / 2) * scale, (y + h / 2) * scale))
+        tell_session("click %d %d" % ((x + w / 2) * scale, (y + h / 2) * scale))
     else:
         # Qt tells logical pixels.
         subprocess.run(["xdotool", "mousemove", str(int((x + w / 2) * scale)),

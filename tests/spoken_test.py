@@ -19,7 +19,8 @@ program = sys.argv[1]
 russian = len(sys.argv) > 2 and sys.argv[2] == "ru"
 appearances = int(sys.argv[3]) if len(sys.argv) > 3 else 3
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
-from atspi_checks import check, failures, health_service, hold_brand_port  # noqa: E402
+from atspi_checks import (check, failures, health_service, hold_brand_port,  # noqa: E402
+                          tell_session)
 
 heading = "Velmarine Local"
 if russian:
@@ -41,10 +42,9 @@ SECONDS = 20
 
 def press(key):
     if "MUTTER_KEYS" in os.environ:
-        with open(os.environ["MUTTER_KEYS"], "w") as keys:
-            keys.write(key + "\n")
+        tell_session(key)
     else:
-        subprocess.run(["xdotool", "key", key], check=True)
+        subprocess.run(["xdotool", "key", key], check=True, timeout=10)
 
 
 # The isolate marks around the service's words are not heard.

@@ -32,9 +32,12 @@ CONF
 pids=()
 cleanup() {
   local i
+  # A screen reader stuck on its way out is not waited for: killed after 2 s.
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
     kill "${pids[i]}" 2>/dev/null || true
+    (sleep 2; kill -KILL "${pids[i]}" 2>/dev/null) &
     wait "${pids[i]}" 2>/dev/null || true
+    kill $! 2>/dev/null || true
   done
   rm -rf "$speech"
 }

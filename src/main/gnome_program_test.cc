@@ -3,6 +3,7 @@
 // come through mutter's remote-desktop interface, where windows go and which
 // has the focus from mutter's own log, and the clipboard is read back after
 // the program has exited, by a Wayland client and by an X client.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -88,7 +89,20 @@ std::string loadedLibraries(const std::string& executable) {
   return "";
 }
 
-void press(const char* key) { std::ofstream(testEnvironment("MUTTER_KEYS")) << key << "\n"; }
+// A line for the session's remote control; at once, and false, when nothing
+// reads its pipe any more (opening it for writing would wait for ever).
+bool tellSession(const std::string& line) {
+  const int fd = ::open(testEnvironment("MUTTER_KEYS").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  const std::string text = line + "\n";
+  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  ::close(fd);
+  return written;
+}
+
+void press(const char* key) {
+  ASSERT_TRUE(tellSession(key)) << "the session's remote control is gone";
+}
 
 std::string waylandClipboard() { return runCommand({"wl-paste", "--no-newline"}).output; }
 std::string xClipboard() {
@@ -157,7 +171,7 @@ std::filesystem::path screenShot(const std::string& name) {
   const auto path = std::filesystem::temp_directory_path() /
                     ("status-" + name + "-" + std::to_string(::getpid()) + ".png");
   std::filesystem::remove(path.string() + ".done");
-  std::ofstream(testEnvironment("MUTTER_KEYS")) << "shot " << path.string() << "\n";
+  if (!tellSession("shot " + path.string())) return path;
   const auto deadline = std::chrono::steady_clock::now() + seconds(30);
   while (!std::filesystem::exists(path.string() + ".done") &&
          std::chrono::steady_clock::now() < deadline) {

@@ -1,11 +1,28 @@
 """What the accessibility tests share: checks that name what failed, and the
 application as a screen reader finds it on the AT-SPI bus."""
 import contextlib
+import faulthandler
+import os
 import time
 
 import pyatspi
 
 failures = []
+
+# A test stuck past this says where, rather than being killed mute at the
+# group's timeout.
+faulthandler.dump_traceback_later(400, exit=True)
+
+
+def tell_session(line):
+    """A line for the session's remote control (MUTTER_KEYS). Fails at once
+    when nothing reads its pipe any more: opening it for writing would wait
+    for ever."""
+    fd = os.open(os.environ["MUTTER_KEYS"], os.O_WRONLY | os.O_NONBLOCK)
+    try:
+        os.write(fd, (line + "\n").encode())
+    finally:
+        os.close(fd)
 
 
 def check(condition, what):

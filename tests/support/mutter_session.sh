@@ -54,7 +54,7 @@ CONF
   pids+=($shell)
   # Up once the shell has taken its name on the bus.
   for _ in $(seq 600); do
-    [[ -S "$SESSION/wayland-0" ]] && gdbus call --session --dest org.freedesktop.DBus \
+    [[ -S "$SESSION/wayland-0" ]] && gdbus call --session --timeout 5 --dest org.freedesktop.DBus \
       --object-path /org/freedesktop/DBus --method org.freedesktop.DBus.GetNameOwner \
       org.gnome.Shell >/dev/null 2>&1 && break
     kill -0 "$shell" 2>/dev/null || { cat "$SESSION/mutter.log" >&4; exit 1; }
@@ -64,7 +64,7 @@ CONF
   # The shell starts in its overview; a user's first window leaves it, as
   # here the session does before anything runs.
   shell_call() {
-    gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
+    gdbus call --session --timeout 5 --dest org.gnome.Shell --object-path /org/gnome/Shell \
       --method org.freedesktop.DBus.Properties."$@"
   }
   for _ in $(seq 200); do
