@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "platform/desktop/qt/text.h"
+
 namespace {
 
 // How long a manager may take to start reading the text once asked to save it.
@@ -21,10 +23,6 @@ constexpr std::chrono::milliseconds kBetweenReads{500};
 constexpr std::chrono::milliseconds kAllReadsBound{6000};
 // Each turn of the serve loop sleeps at most this long waiting for requests.
 constexpr int kServeSliceMs = 20;
-
-QString qs(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // The clipboard's text, noting when another client (a manager above all)
 // last read it.

@@ -24,12 +24,9 @@
 #include "brand/product_brand.h"
 #include "platform/desktop/qt/icons.h"
 #include "platform/desktop/qt/startup.h"
+#include "platform/desktop/qt/text.h"
 
 namespace {
-
-QString qs(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // The dialog body's width in logical pixels: the ready text in three lines.
 constexpr int kBodyWidth = 380;

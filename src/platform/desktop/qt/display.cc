@@ -12,6 +12,7 @@
 #include "platform/desktop/display_loss.h"
 #include "platform/desktop/qt/icons.h"
 #include "platform/desktop/qt/startup.h"
+#include "platform/desktop/qt/text.h"
 #include "platform/process/environment.h"
 #include "platform/process/thread_signals.h"
 
@@ -38,10 +39,6 @@ void prepareWaylandToolkit() {
     ::setenv("XDG_ACTIVATION_TOKEN", std::getenv("DESKTOP_STARTUP_ID"), 1);
   }
   ::unsetenv("DESKTOP_STARTUP_ID");
-}
-
-QString qs(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // Qt keeps references to argc and argv for the application's lifetime. The
