@@ -1,5 +1,8 @@
 #include "platform/json/io.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 // The library's own document builder, fed by a pass that stops as soon as
@@ -64,6 +67,70 @@ std::optional<JsonValue> readJsonObject(std::string_view bytes) {
   return value;
 }
 
+namespace {
+
+// Printable ASCII with nothing to escape: written as it stands.
+bool needsNoEscaping(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; });
+}
+
+// The library's pretty printer, walked here so that keys and plain strings
+// are copied to the output whole: its escaping goes byte by byte, several
+// times slower on a long list of names. Every other value, and every string
+// with something to escape or repair, is written by the library itself (its
+// detail namespace, as for the reader).
+struct Writer {
+  static constexpr unsigned kIndent = 2;
+
+  std::string out;
+  nlohmann::detail::serializer<JsonValue> library{nlohmann::detail::output_adapter<char>(out), ' ',
+                                                  JsonValue::error_handler_t::replace};
+
+  void write(const JsonValue& value, unsigned indent) {
+    if (value.is_string() && needsNoEscaping(value.get_ref<const std::string&>())) {
+      quote(value.get_ref<const std::string&>());
+      return;
+    }
+    if (!value.is_structured() || value.empty()) {
+      library.dump(value, /*pretty_print=*/true, /*ensure_ascii=*/false, kIndent, indent);
+      return;
+    }
+    const bool object = value.is_object();
+    out += object ? "{\n" : "[\n";
+    for (auto member = value.begin(); member != value.end(); ++member) {
+      if (member != value.begin()) out += ",\n";
+      out.append(indent + kIndent, ' ');
+      if (object) {
+        writeKey(member.key());
+        out += ": ";
+      }
+      write(*member, indent + kIndent);
+    }
+    out += '\n';
+    out.append(indent, ' ');
+    out += object ? '}' : ']';
+  }
+
+  void writeKey(const std::string& key) {
+    if (needsNoEscaping(key)) {
+      quote(key);
+    } else {
+      library.dump(JsonValue(key), true, false, kIndent, 0);
+    }
+  }
+
+  void quote(std::string_view text) {
+    out += '"';
+    out += text;
+    out += '"';
+  }
+};
+
+}  // namespace
+
 std::string writeJson(const JsonValue& value) {
-  return value.dump(2, ' ', /*ensure_ascii=*/false, JsonValue::error_handler_t::replace);
+  Writer writer;
+  writer.write(value, 0);
+  return std::move(writer.out);
 }

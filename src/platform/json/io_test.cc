@@ -103,6 +103,36 @@ TEST(JsonWriter, PrettyPrintsWithSortedKeysAndRoundTrips) {
   EXPECT_EQ(JsonValue::parse(text), *doc);
 }
 
+TEST(JsonWriter, WritesWhatTheLibrarysPrettyPrinterWrites) {
+  using Json = JsonValue;
+  const struct {
+    const char* row;
+    Json value;
+  } cases[] = {
+      {"empty object", Json::object()},
+      {"empty containers inside",
+       {{"a", Json::array()},
+        {"b", Json::object()},
+        {"c", {Json::array(), Json::object(), {1, Json::array()}}}}},
+      {"plain names", {{"formats", {"pdf", "application/x-f00001", ""}}, {"n", nullptr}}},
+      {"escapes in values",
+       {{"v",
+         {"q\"uote", "back\\slash", "\x01", "a\x1F", "\n", "\t", "\x7F", "é", "\u2028", "/"}}}},
+      {"escapes in keys", {{"a\"b", 1}, {"é", 2}, {"\t", 3}, {"\\", 4}}},
+      {"ill-formed UTF-8", {{"k\xFF", "v\xC0\xAF"}, {"cut", "\xE2\x82"}}},
+      {"numbers",
+       {{"i", std::numeric_limits<std::int64_t>::min()},
+        {"u", std::numeric_limits<std::uint64_t>::max()},
+        {"f", {-0.0, 0.1, 1.0, 1e300, 5e-324}},
+        {"inf", std::numeric_limits<double>::infinity()}}},
+      {"objects in arrays in objects", {{"a", {{{"x", {{"y", {true, false}}}}}, Json::object()}}}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(writeJson(c.value), c.value.dump(2, ' ', false, Json::error_handler_t::replace))
+        << c.row;
+  }
+}
+
 TEST(JsonWriter, NeverThrowsOnWhatJsonCannotHold) {
   // Only values built in memory can be ill-formed; the writer repairs them.
   JsonValue value = {{"bad",
