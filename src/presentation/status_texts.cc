@@ -26,9 +26,8 @@ std::string visibleSymbol(char32_t cp) {
   return "\uFFFD";
 }
 
-std::string formatList(const std::vector<std::string>& formats, bool shown,
-                       const Catalogue& texts) {
-  std::string list;
+void appendFormatList(std::string& out, const std::vector<std::string>& formats, bool shown,
+                      const Catalogue& texts) {
   std::size_t listed = 0;
   std::size_t bytes = 0;
   for (; listed < formats.size(); ++listed) {
@@ -36,29 +35,41 @@ std::string formatList(const std::vector<std::string>& formats, bool shown,
       bytes += formats[listed].size();
       if (bytes > kShownFormatsBytes) break;
     }
-    if (listed > 0) list += kFormatSeparator;
-    list += shown ? bidiIsolated(formats[listed]) : formats[listed];
+    if (listed > 0) out += kFormatSeparator;
+    if (shown) {
+      out += bidiIsolated(formats[listed]);
+    } else {
+      out += formats[listed];
+    }
   }
   if (listed < formats.size()) {
-    if (listed > 0) list += kFormatSeparator;
+    if (listed > 0) out += kFormatSeparator;
     const std::string_view leftOut = texts.formatsLeftOut;
     const std::size_t at = leftOut.find("{}");
-    list += leftOut.substr(0, at);
-    list += std::to_string(formats.size() - listed);
-    list += leftOut.substr(at + 2);
+    out += leftOut.substr(0, at);
+    out += std::to_string(formats.size() - listed);
+    out += leftOut.substr(at + 2);
   }
-  return list;
+}
+
+// Room for the sentence with the whole list as it stands, so that a long list
+// is copied once; the rest of the sentence takes a few hundred bytes.
+std::size_t sentenceBytes(const std::vector<std::string>& formats) {
+  std::size_t bytes = 512;
+  for (const std::string& format : formats) bytes += format.size() + kFormatSeparator.size();
+  return bytes;
 }
 
 std::string statusText(const Catalogue& texts, std::string_view applicationVersion,
                        bool healthPresent, const std::vector<std::string>& formats,
                        std::int64_t activeSessions, std::int64_t maxSessions, bool shown) {
   std::string body;
+  if (!shown) body.reserve(sentenceBytes(formats));
   body += texts.versionPrefix;
   body += applicationVersion;
   if (healthPresent) {
     body += texts.readyAfterVersion;
-    body += formatList(formats, shown, texts);
+    appendFormatList(body, formats, shown, texts);
     body += texts.readyBeforeSessions;
     body += std::to_string(activeSessions);
     body += texts.readyBetweenCounts;
