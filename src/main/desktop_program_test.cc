@@ -19,6 +19,7 @@
 #include "support/brand_service.h"
 #include "support/child_process.h"
 #include "support/session_faults.h"
+#include "support/x_atom.h"
 
 namespace {
 
@@ -73,14 +74,6 @@ void screenshot(const std::string& window, const char* name) {
   runCommand({"import", "-window", window, (dir / name).string()});
 }
 
-xcb_atom_t internAtom(xcb_connection_t* c, std::string_view name) {
-  auto* reply = xcb_intern_atom_reply(
-      c, xcb_intern_atom(c, 0, static_cast<uint16_t>(name.size()), name.data()), nullptr);
-  const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-  std::free(reply);
-  return atom;
-}
-
 // True once a clipboard manager watches the clipboard: it reads a new
 // owner's text as soon as the owner takes the clipboard (xfce4-clipman
 // claims its own selection a moment before it watches). The owner here
@@ -88,10 +81,10 @@ xcb_atom_t internAtom(xcb_connection_t* c, std::string_view name) {
 // copy of it is an ordinary one.
 bool clipboardManagerWatches(std::chrono::milliseconds timeout) {
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-  const xcb_atom_t clipboard = internAtom(c, "CLIPBOARD");
-  const xcb_atom_t targets = internAtom(c, "TARGETS");
-  const xcb_atom_t texts[] = {internAtom(c, "UTF8_STRING"),
-                              internAtom(c, "text/plain;charset=utf-8"), XCB_ATOM_STRING};
+  const xcb_atom_t clipboard = xAtom(c, "CLIPBOARD");
+  const xcb_atom_t targets = xAtom(c, "TARGETS");
+  const xcb_atom_t texts[] = {xAtom(c, "UTF8_STRING"), xAtom(c, "text/plain;charset=utf-8"),
+                              XCB_ATOM_STRING};
   const xcb_window_t window = xcb_generate_id(c);
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
   xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,

@@ -13,17 +13,7 @@
 #include <map>
 #include <string>
 
-namespace {
-
-xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-  auto* reply = xcb_intern_atom_reply(
-      c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-  const xcb_atom_t result = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-  std::free(reply);
-  return result;
-}
-
-}  // namespace
+#include "support/x_atom.h"
 
 int main(int argc, char** argv) {
   const int limit = argc > 1 ? std::atoi(argv[1]) : 5000;
@@ -32,8 +22,8 @@ int main(int argc, char** argv) {
   xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
   const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
   xcb_change_window_attributes(c, screen->root, XCB_CW_EVENT_MASK, &mask);
-  const xcb_atom_t begin = atom(c, "_NET_STARTUP_INFO_BEGIN");
-  const xcb_atom_t more = atom(c, "_NET_STARTUP_INFO");
+  const xcb_atom_t begin = xAtom(c, "_NET_STARTUP_INFO_BEGIN");
+  const xcb_atom_t more = xAtom(c, "_NET_STARTUP_INFO");
   xcb_flush(c);
   std::printf("watching\n");
   std::fflush(stdout);

@@ -19,7 +19,6 @@
 #include <QTimer>
 #include <QWindow>
 #include <atomic>
-#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -27,6 +26,7 @@
 #include "presentation/status_texts.h"
 #include "support/bidi_formats.h"
 #include "support/child_process.h"
+#include "support/x_atom.h"
 
 namespace {
 
@@ -64,19 +64,12 @@ bool requestClose(unsigned window) {
     xcb_disconnect(c);
     return false;
   }
-  auto atom = [c](const char* name) {
-    auto* reply = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t a = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return a;
-  };
   xcb_client_message_event_t event{};
   event.response_type = XCB_CLIENT_MESSAGE;
   event.format = 32;
   event.window = window;
-  event.type = atom("WM_PROTOCOLS");
-  event.data.data32[0] = atom("WM_DELETE_WINDOW");
+  event.type = xAtom(c, "WM_PROTOCOLS");
+  event.data.data32[0] = xAtom(c, "WM_DELETE_WINDOW");
   event.data.data32[1] = XCB_CURRENT_TIME;
   xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
   auto* focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
