@@ -29,10 +29,9 @@ RunState runStatusCheck(const Platform& platform) {
   run.diagnosticsBytes = writeJson(run.diagnostics);
   // The writer only emits valid UTF-8, so the text is the bytes unchanged.
   run.diagnosticsText = run.diagnosticsBytes;
-  const StatusTexts texts =
-      statusTexts(run.russianUI, run.applicationVersion, run.health.has_value(), run.formats,
-                  run.activeSessions, run.maxSessions);
-  run.alert = statusDialog(texts);
+  run.alert =
+      statusDialog(statusTexts(run.russianUI, run.applicationVersion, run.health.has_value(),
+                               run.formats, run.activeSessions, run.maxSessions));
   run.choice = presentStatus(platform, run.alert, run.diagnosticsText);
   return run;
 }

@@ -1,10 +1,13 @@
 #include "presentation/status_dialog.h"
 
+#include <utility>
+
 #include "brand/product_brand.h"
 
-DialogContents statusDialog(const StatusTexts& texts) {
-  return DialogContents{std::string(ProductBrand::displayName), texts.informativeText,
-                        texts.shownText, texts.copyTitle, texts.closeTitle};
+DialogContents statusDialog(StatusTexts texts) {
+  return DialogContents{std::string(ProductBrand::displayName), std::move(texts.informativeText),
+                        std::move(texts.shownText), std::move(texts.copyTitle),
+                        std::move(texts.closeTitle)};
 }
 
 DialogChoice presentStatus(const Platform& platform, const DialogContents& alert,
