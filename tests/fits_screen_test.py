@@ -23,7 +23,8 @@ import pyatspi
 program, kind = sys.argv[1], sys.argv[2]
 gnome_scale = int(sys.argv[3]) if len(sys.argv) > 3 else 1
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
-from atspi_checks import check, failures, health_service, tell_session, walk  # noqa: E402
+from atspi_checks import (check, failures, find_application, health_service,  # noqa: E402
+                          tell_session, walk)
 
 # The screen, in logical pixels.
 SCREEN = (1280, 800)
@@ -108,21 +109,6 @@ def shown_dialog(seconds):
     return None
 
 
-def active(app, seconds):
-    """GNOME: true once the alert is active, which mutter makes it once it
-    shows it (Copy takes the focus then); a click sent before would meet no
-    window."""
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        try:
-            if any(n.getState().contains(pyatspi.STATE_FOCUSED) for n in walk(app)):
-                return True
-        except Exception:
-            pass  # an object leaving the bus
-        time.sleep(0.05)
-    return False
-
-
 def paste():
     command = (["wl-paste", "--no-newline"] if kind == "gnome" else
                ["xclip", "-o", "-selection", "clipboard", "-target", "UTF8_STRING"])
@@ -146,7 +132,10 @@ def run(row, formats, environment, scale):
                        stderr.read()[-2000:]))
                 return
             if kind == "gnome":
-                check(active(app, seconds=20), "%s: the alert active" % row)
+                # mutter makes the alert active once it shows it (Copy takes
+                # the focus then); a click sent before would meet no window.
+                check(find_application("Velmarine Local", seconds=20) is not None,
+                      "%s: the alert active" % row)
             nodes = list(walk(app))
             windows = [n for n in nodes if n.getRole() in
                        (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG, pyatspi.ROLE_FRAME)]

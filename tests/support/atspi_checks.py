@@ -47,10 +47,13 @@ def find_application(name, seconds):
         desktop = pyatspi.Registry.getDesktop(0)
         for i in range(desktop.childCount):
             app = desktop.getChildAtIndex(i)
-            if app is not None and app.name == name:
-                for node in walk(app):
-                    if node.getState().contains(pyatspi.STATE_FOCUSED):
-                        return app
+            if app is None or app.name != name:
+                continue
+            try:
+                if any(n.getState().contains(pyatspi.STATE_FOCUSED) for n in walk(app)):
+                    return app
+            except Exception:
+                pass  # an object leaving the bus
         time.sleep(0.05)
     return None
 
