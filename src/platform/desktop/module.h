@@ -14,6 +14,7 @@ enum class DesktopSession { none, x11, wayland };
 
 inline constexpr const char* kQtModuleFile = "libstatus-desktop-qt.so";
 inline constexpr const char* kGtkModuleFile = "libstatus-desktop-gtk.so";
+inline constexpr const char* kGtk3ModuleFile = "libstatus-desktop-gtk3.so";
 inline constexpr const char* kOpenDesktopSymbol = "openDesktopSession";
 
 // Why a display the session names cannot be used. The module says what it

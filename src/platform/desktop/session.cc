@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,18 +21,42 @@ namespace {
 // fontconfig's files); twice that leaves room.
 constexpr int kToolkitDescriptors = 34;
 
-bool listsGnome(std::string_view currentDesktop) {
+struct KnownDesktop {
+  std::string_view name;  // as XDG_CURRENT_DESKTOP lists it
+  DesktopToolkit toolkit;
+};
+
+constexpr KnownDesktop kKnownDesktops[] = {
+    {"GNOME", DesktopToolkit::gtk},   {"KDE", DesktopToolkit::qt},
+    {"LXQt", DesktopToolkit::qt},     {"X-Cinnamon", DesktopToolkit::gtk3},
+    {"XFCE", DesktopToolkit::gtk3},   {"MATE", DesktopToolkit::gtk3},
+    {"Budgie", DesktopToolkit::gtk3}, {"Unity", DesktopToolkit::gtk3},
+    {"LXDE", DesktopToolkit::gtk3},
+};
+
+std::optional<DesktopToolkit> desktopsOwnToolkit(std::string_view currentDesktop) {
   while (!currentDesktop.empty()) {
     const auto end = currentDesktop.find(':');
-    if (currentDesktop.substr(0, end) == "GNOME") return true;
+    const auto entry = currentDesktop.substr(0, end);
+    for (const KnownDesktop& known : kKnownDesktops) {
+      if (entry == known.name) return known.toolkit;
+    }
     if (end == std::string_view::npos) break;
     currentDesktop.remove_prefix(end + 1);
   }
-  return false;
+  return std::nullopt;
 }
 
 const char* moduleFile(DesktopToolkit toolkit) {
-  return toolkit == DesktopToolkit::gtk ? kGtkModuleFile : kQtModuleFile;
+  switch (toolkit) {
+    case DesktopToolkit::gtk:
+      return kGtkModuleFile;
+    case DesktopToolkit::gtk3:
+      return kGtk3ModuleFile;
+    case DesktopToolkit::qt:
+      break;
+  }
+  return kQtModuleFile;
 }
 
 std::string describe(const UnusableDisplay& display, const PlatformTexts& texts) {
@@ -75,13 +100,25 @@ std::string describe(const HelperFailure& failure, std::string_view helper,
 
 }  // namespace
 
-std::array<DesktopToolkit, 2> toolkitOrder(std::string_view currentDesktop, bool waylandNamed) {
-  if (waylandNamed && listsGnome(currentDesktop)) return {DesktopToolkit::gtk, DesktopToolkit::qt};
-  return {DesktopToolkit::qt, DesktopToolkit::gtk};
+ToolkitOrder toolkitOrder(std::string_view currentDesktop, bool waylandNamed) {
+  using enum DesktopToolkit;
+  switch (desktopsOwnToolkit(currentDesktop).value_or(qt)) {
+    case gtk:
+      // On X11 the GNOME module shows its alert only once it can draw there;
+      // until then Qt, which mutter frames itself.
+      return waylandNamed ? ToolkitOrder{gtk, qt, gtk3} : ToolkitOrder{qt, gtk, gtk3};
+    case gtk3:
+      // Qt takes the desktop's font and palette through its GTK theme;
+      // libadwaita ignores the desktop's theme.
+      return {gtk3, qt, gtk};
+    case qt:
+      break;
+  }
+  return {qt, gtk3, gtk};
 }
 
 std::optional<DesktopBackend> openDesktop(Platform& platform, const std::filesystem::path& bundle,
-                                          const std::array<DesktopToolkit, 2>& toolkits,
+                                          const ToolkitOrder& toolkits,
                                           const PlatformTexts& texts) {
   if (!descriptorsFree(kToolkitDescriptors)) {
     tellUser(fillIn(texts.tooFewDescriptors, {std::to_string(kToolkitDescriptors)}));

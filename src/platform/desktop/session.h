@@ -8,21 +8,23 @@
 #include "platform/desktop/module.h"
 #include "platform/platform.h"
 
-enum class DesktopToolkit { qt, gtk };
+// gtk is GTK 4 with libadwaita, GNOME's own; gtk3 the toolkit of the other
+// GTK desktops, which draws their themes.
+enum class DesktopToolkit { qt, gtk, gtk3 };
 
-// The toolkits to try, best first. A GNOME Wayland session gets the
-// desktop's own alert; everywhere else the compositor or window manager
-// frames a Qt window at home, GNOME on X11 included. currentDesktop is
-// XDG_CURRENT_DESKTOP, a colon-separated list.
-std::array<DesktopToolkit, 2> toolkitOrder(std::string_view currentDesktop, bool waylandNamed);
+using ToolkitOrder = std::array<DesktopToolkit, 3>;
+
+// The toolkits to try, best first: each desktop's own alert, then the
+// others. currentDesktop is XDG_CURRENT_DESKTOP, a colon-separated list
+// whose first desktop the program knows decides.
+ToolkitOrder toolkitOrder(std::string_view currentDesktop, bool waylandNamed);
 
 // Loads the first of the toolkits' modules that can be loaded and really
 // use a display, and lets it fill the platform's activation and dialog
 // slots. When none can, the platform stays as it was and one line on
 // standard error says why.
 std::optional<DesktopBackend> openDesktop(Platform& platform, const std::filesystem::path& bundle,
-                                          const std::array<DesktopToolkit, 2>& toolkits,
-                                          const PlatformTexts& texts);
+                                          const ToolkitOrder& toolkits, const PlatformTexts& texts);
 
 // Writes through the session's clipboard helper, or the toolkit's clipboard
 // where the helper cannot take the text.
