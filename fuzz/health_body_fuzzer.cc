@@ -64,6 +64,20 @@ bool hasRawControl(std::string_view text) {
   return false;
 }
 
+// Bidirectional controls and line and paragraph separators: what a screen
+// reader is given holds none, whoever sent them.
+bool hasInvisibleMark(std::string_view text) {
+  for (std::size_t i = 0; i + 2 < text.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const auto middle = static_cast<unsigned char>(text[i + 1]);
+    const auto last = static_cast<unsigned char>(text[i + 2]);
+    if (lead != 0xE2) continue;
+    if (middle == 0x80 && last >= 0xA8 && last <= 0xAE) return true;
+    if (middle == 0x81 && last >= 0xA6 && last <= 0xA9) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -109,6 +123,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& line : wrapText(terminalSafe(texts.informativeText), 40)) {
       require(!hasRawControl(line));
     }
+    require(!hasRawControl(texts.accessibleText) && !hasInvisibleMark(texts.accessibleText));
+    // A window lays out a bounded list, whatever the names.
+    require(texts.shownText.size() <= kShownFormatsBytes + 1024);
   }
   return 0;
 }

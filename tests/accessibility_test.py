@@ -13,7 +13,7 @@ import pyatspi
 
 program = sys.argv[1]
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
-from atspi_checks import (check, check_markup_shown_as_text, check_one_alert,  # noqa: E402
+from atspi_checks import (check, check_body_read_as_it_reads, check_one_alert,  # noqa: E402
                           failures, find_application, hold_brand_port, reading_order, walk)
 
 
@@ -65,7 +65,9 @@ finally:
         child.wait()
 nothing_answers.close()
 
-check_markup_shown_as_text(program, dict(os.environ), "Close")
+check_body_read_as_it_reads(program, dict(os.environ), "Close",
+                            "Version 1.0.0 is ready. Formats: %s. Sessions in use: 1 of 4. "
+                            "Documents stay on this computer.")
 
 print("accessibility: %d failed" % len(failures) if failures else "accessibility: all checks passed")
 sys.exit(1 if failures else 0)

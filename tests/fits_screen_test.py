@@ -28,7 +28,8 @@ from atspi_checks import (check, failures, find_application, health_service,  # 
 
 # The screen, in logical pixels.
 SCREEN = (1280, 800)
-# What a window shows of the list at most, in bytes of the formats as sent.
+# What a window shows of the list at most, in bytes of the list as it shows
+# it, separators included.
 SHOWN_FORMATS_BYTES = 4 * 1024
 
 
@@ -41,24 +42,23 @@ BODIES = [
     ("1,200 long names", mime_names(1200, 58)),
     ("a 320-character word", ["pdf", "w" * 320, "docx"]),
     ("45,000 names in 1 MiB", ["format-%05d" % i for i in range(45000)]),
+    # Names that add little or nothing but a separator each.
+    ("340,000 empty names", [""] * 340000),
+    ("200,000 one-character names", ["x"] * 200000),
 ]
 
 
 def shown_list(formats):
-    """The list as a window shows it, without the marks that isolate each format."""
+    """The list as a window shows it and screen readers read it; the names
+    here are printable ASCII, which a window shows as they stand."""
     shown, used = [], 0
     for name in formats:
-        used += len(name.encode())
+        used += len(name.encode()) + (2 if shown else 0)
         if used > SHOWN_FORMATS_BYTES:
             break
         shown.append(name)
     left_out = len(formats) - len(shown)
     return ", ".join(shown + (["%d more" % left_out] if left_out else []))
-
-
-def plain(text):
-    """Text without the invisible isolate marks and break opportunities."""
-    return re.sub("[\u2068\u2069\u200b]", "", text)
 
 
 def extents(node):
@@ -116,7 +116,8 @@ def paste():
 
 
 def run(row, formats, environment, scale):
-    body = json.dumps({"formats": formats, "activeSessions": 12, "maxSessions": 40})
+    body = json.dumps({"formats": formats, "activeSessions": 12, "maxSessions": 40},
+                      separators=(",", ":"))
     check(len(body) <= 1024 * 1024, "%s: a body the probe accepts" % row)
     screen = (0, 0, SCREEN[0] // scale, SCREEN[1] // scale)
     with health_service(body):
@@ -156,12 +157,17 @@ def run(row, formats, environment, scale):
                                                  else screen),
                       "%s: %s on screen: %s" % (row, name,
                                                extents(buttons[name]) if name in buttons else None))
-            text = [plain(t) for t in labels if t.startswith("Version ")]
+            # As screen readers get it: without the breaks the window needs.
+            text = [t for t in labels if t.startswith("Version ")]
             version = re.match(r"Version (\S+) is ready", text[0]).group(1) if text else "?"
             expected = ("Version %s is ready. Formats: %s. Sessions in use: 12 of 40. Documents "
                         "stay on this computer." % (version, shown_list(formats)))
             check(text == [expected], "%s: the status text complete: %r" %
                   (row, [t[:200] + "..." + t[-200:] for t in text]))
+            described = [n.description for n in windows if n.description]
+            check(all(d == expected for d in described),
+                  "%s: the window's description the same: %r" %
+                  (row, [d[:200] + "..." + d[-200:] for d in described]))
             if "Copy diagnostics" in buttons:
                 click(windows[0], buttons["Copy diagnostics"], scale)
             try:

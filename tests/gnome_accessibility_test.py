@@ -18,8 +18,12 @@ russian = len(sys.argv) > 2 and sys.argv[2] == "ru"
 body_start, body_part, copy_title, close_title = (
     ("Версия ", "не отвечает", "Скопировать диагностику", "Закрыть") if russian else
     ("Version ", "not responding", "Copy diagnostics", "Close"))
+ready = ("Версия 1.0.0 готова. Форматы: %s. Кабинки: 1 из 4 заняты. Документы остаются на этом "
+         "компьютере." if russian else
+         "Version 1.0.0 is ready. Formats: %s. Sessions in use: 1 of 4. Documents stay on this "
+         "computer.")
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
-from atspi_checks import (check, check_markup_shown_as_text, check_one_alert,  # noqa: E402
+from atspi_checks import (check, check_body_read_as_it_reads, check_one_alert,  # noqa: E402
                           failures, find_application, hold_brand_port, reading_order, walk)
 
 
@@ -88,7 +92,7 @@ finally:
         child.wait()
 nothing_answers.close()
 
-check_markup_shown_as_text(program, environment, close_title)
+check_body_read_as_it_reads(program, environment, close_title, ready)
 
 print("gnome accessibility: %d failed" % len(failures) if failures
       else "gnome accessibility: all checks passed")

@@ -19,8 +19,8 @@ program = sys.argv[1]
 russian = len(sys.argv) > 2 and sys.argv[2] == "ru"
 appearances = int(sys.argv[3]) if len(sys.argv) > 3 else 3
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
-from atspi_checks import (check, failures, health_service, hold_brand_port,  # noqa: E402
-                          tell_session)
+from atspi_checks import (check, failures, format_marks, health_service,  # noqa: E402
+                          hold_brand_port, tell_session)
 
 heading = "Velmarine Local"
 if russian:
@@ -47,14 +47,32 @@ def press(key):
         subprocess.run(["xdotool", "key", key], check=True, timeout=10)
 
 
-# The isolate marks around the service's words are not heard.
-SILENT = dict.fromkeys(map(ord, "\u2066\u2067\u2068\u2069"))
-
-
 def spoken():
     with open(os.environ["SPEECH_LOG"], encoding="utf-8") as log:
-        lines = (line.translate(SILENT).strip() for line in log.read().splitlines())
+        lines = (line.strip() for line in log.read().splitlines())
         return [line for line in lines if line]
+
+
+def braille_end():
+    return os.path.getsize(os.environ["ORCA_DEBUG"])
+
+
+def brailled(start):
+    """The lines Orca has brailled since that place in its debug log."""
+    with open(os.environ["ORCA_DEBUG"], "rb") as log:
+        log.seek(start)
+        data = log.read()
+    data = data[:data.rfind(b"\n") + 1].decode("utf-8", "replace")
+    return re.findall(r"BRAILLE LINE:  '(.*)'$", data, re.M)
+
+
+def braille_until(start, heard):
+    deadline = time.monotonic() + SECONDS
+    while True:
+        lines = brailled(start)
+        if heard(lines) or time.monotonic() > deadline:
+            return lines
+        time.sleep(0.02)
 
 
 def hear_until(start, heard):
@@ -104,6 +122,7 @@ if "ASAN_OPTIONS" in environment:
 def appearance(case, text, round_):
     row = "%s, appearance %d" % (case, round_)
     start = len(spoken())
+    braille_start = braille_end()
     # A file, not a pipe: the clipboard helper may hold it open after the exit.
     stderr = tempfile.TemporaryFile()
     child = subprocess.Popen([program], stdin=subprocess.DEVNULL, env=environment,
@@ -113,9 +132,20 @@ def appearance(case, text, round_):
         # it says later is heard after Tab, and fails there.
         launch = hear_until(start, lambda said: button(said, copy))
         tab_start = start + len(launch)
+        # Brailled with the focus, the focused button last.
+        braille = braille_until(braille_start, lambda lines: any(copy in line for line in lines))
         press("Tab")
         tab = hear_until(tab_start, lambda said: button(said, close))
-        print("%s: launch %r, Tab %r" % (row, launch, tab), flush=True)
+        print("%s: launch %r, Tab %r, brailled %r" % (row, launch, tab, braille), flush=True)
+        check(any(copy in line for line in braille), "%s: the focused button brailled: %r"
+              % (row, braille))
+        # Orca brailles GNOME's dialog with its text; the Qt box by its
+        # focused button, the text only when the reader reviews it.
+        check("MUTTER_KEYS" not in os.environ or any(text in line for line in braille),
+              "%s: the text brailled as it reads: %r" % (row, braille))
+        check(not any(format_marks(line) for line in braille),
+              "%s: no format characters brailled: %r"
+              % (row, [format_marks(line) for line in braille]))
         check(once_in_order(" ".join(launch), [heading, text, copy]) and not button(launch, close),
               "%s: heading, text, then the focused button, each once: %r" % (row, launch))
         check([line for line in tab if not key_echo(line)] == button(tab, close)

@@ -3,7 +3,10 @@
 # session the caller has started (with_gnome_shell.sh, with_accessibility.sh):
 # Orca with preferences of its own, speaking through a speech-dispatcher of
 # its own whose one voice writes each utterance as a line to a file instead
-# of sound. Exports SPEECH_LOG (that file) once Orca has said it is on.
+# of sound. Exports SPEECH_LOG (that file) once Orca has said it is on, and
+# ORCA_DEBUG, Orca's debug log, written a line at a time: among its lines,
+# each line Orca brailles ("BRAILLE LINE:  '...'"), with or without a
+# display to show it.
 set -euo pipefail
 speech=$(mktemp -d "${TMPDIR:-/tmp}/status-orca.XXXXXX")
 mkdir -p "$speech/config/modules" "$speech/log" "$speech/orca"
@@ -42,6 +45,12 @@ cleanup() {
   rm -rf "$speech"
 }
 trap cleanup EXIT
+export ORCA_DEBUG="$speech/orca.debug"
+cat >"$speech/orca/orca-customizations.py" <<'PY'
+from orca import debug
+if debug.debugFile:
+    debug.debugFile.reconfigure(line_buffering=True)
+PY
 socket="$speech/speechd.sock"
 speech-dispatcher -s -t 0 -C "$speech/config" -L "$speech/log" -c unix_socket -S "$socket" \
   -P "$speech/speechd.pid" >"$speech/log/daemon.out" 2>&1 &
@@ -51,7 +60,7 @@ export SPEECHD_ADDRESS="unix_socket:$socket"
 # Not --replace: that kills every other Orca of this user, another run's
 # (which then falls silent mid-test) or the user's own screen reader where no
 # process namespace keeps them apart; with one running, this one says so.
-orca -u "$speech/orca" --debug-file "$speech/orca.debug" \
+orca -u "$speech/orca" --debug-file "$ORCA_DEBUG" \
   >"$speech/orca.log" 2>&1 &
 orca=$!
 pids+=($orca)

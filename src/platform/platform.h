@@ -30,6 +30,9 @@ struct DialogContents {
   std::string shownText;        // the same as a window shows it
   std::string firstButton;      // the default button
   std::string secondButton;
+  // The window's text as screen readers and braille displays are to be
+  // given it, with no mark of the program's own (StatusTexts::accessibleText).
+  std::string accessibleText;
 };
 
 // The lines the platform writes itself, in the brand's language: the terminal

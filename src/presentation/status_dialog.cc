@@ -5,9 +5,12 @@
 #include "brand/product_brand.h"
 
 DialogContents statusDialog(StatusTexts texts) {
-  return DialogContents{std::string(ProductBrand::displayName), std::move(texts.informativeText),
-                        std::move(texts.shownText), std::move(texts.copyTitle),
-                        std::move(texts.closeTitle)};
+  return DialogContents{std::string(ProductBrand::displayName),
+                        std::move(texts.informativeText),
+                        std::move(texts.shownText),
+                        std::move(texts.copyTitle),
+                        std::move(texts.closeTitle),
+                        std::move(texts.accessibleText)};
 }
 
 DialogChoice presentStatus(const Platform& platform, const DialogContents& alert,

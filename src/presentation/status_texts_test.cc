@@ -52,50 +52,82 @@ TEST(StatusTexts, ComposesBothMessagesInBothLanguages) {
   }
 }
 
-// A window shows each format as one unit the service's text cannot reach
-// out of: whatever it holds, the program's sentence keeps its order.
-TEST(StatusTexts, EachShownFormatIsIsolated) {
+// A window shows a format that could reorder the program's sentence as one
+// unit the service's text cannot reach out of; any other as it stands.
+// Screen readers get each without the program's marks, as the terminal
+// shows it.
+TEST(StatusTexts, AFormatThatCouldReorderTheSentenceIsIsolated) {
   const struct {
     const char* row;
     std::string format;
     std::string shown;
+    std::string read;  // as screen readers are given it
   } cases[] = {
-      {"plain", "pdf", "\u2068pdf\u2069"},
-      {"right-to-left override", "\u202eabc", "\u2068\u202eabc\u2069"},
+      {"plain", "pdf", "pdf", "pdf"},
+      {"right-to-left override", "\u202eabc", "\u2068\u202eabc\u2069", "\ufffdabc"},
+      {"left-to-right override", "\u202dabc", "\u2068\u202dabc\u2069", "\ufffdabc"},
       {"right-to-left letters", "\u05e2\u05d1\u05e8\u05d9\u05ea",
-       "\u2068\u05e2\u05d1\u05e8\u05d9\u05ea\u2069"},
-      {"its own isolate, closed", "\u2067abc\u2069", "\u2068\u2067abc\u2069\u2069"},
-      {"its own isolates, left open", "\u2067a\u2066b", "\u2068\u2067a\u2066b\u2069\u2069\u2069"},
-      {"a pop of none of its own", "a\u2069\u202eb", "\u2068a\ufffd\u202eb\u2069"},
-      {"a pop after its own", "\u2066a\u2069\u2069b", "\u2068\u2066a\u2069\ufffdb\u2069"},
-      {"line feed", "a\n\u202eb", "\u2068a\u240a\u202eb\u2069"},
-      {"carriage return", "a\r", "\u2068a\u240d\u2069"},
-      {"record separator", "a\x1e", "\u2068a\u241e\u2069"},
-      {"next line", "a\u0085", "\u2068a\ufffd\u2069"},
-      {"paragraph separator", "a\u2029", "\u2068a\ufffd\u2069"},
-      {"line separator kept", "a\u2028b", "\u2068a\u2028b\u2069"},
-      {"markup and zero-width joiner kept", "<b>&amp;%s%n\u200d</b>",
-       "\u2068<b>&amp;%s%n\u200d</b>\u2069"},
-      {"empty", "", "\u2068\u2069"},
+       "\u2068\u05e2\u05d1\u05e8\u05d9\u05ea\u2069", "\u05e2\u05d1\u05e8\u05d9\u05ea"},
+      {"Arabic letters", "pdf \u0639\u0631\u0628\u064a", "\u2068pdf \u0639\u0631\u0628\u064a\u2069",
+       "pdf \u0639\u0631\u0628\u064a"},
+      {"a right-to-left mark", "a\u200fb", "\u2068a\u200fb\u2069", "a\u200fb"},
+      {"right-to-left letters past the first plane", "\U00010900", "\u2068\U00010900\u2069",
+       "\U00010900"},
+      {"its own isolate, closed", "\u2067abc\u2069", "\u2068\u2067abc\u2069\u2069",
+       "\ufffdabc\ufffd"},
+      {"its own isolates, left open", "\u2067a\u2066b", "\u2068\u2067a\u2066b\u2069\u2069\u2069",
+       "\ufffda\ufffdb"},
+      {"a pop of none of its own", "a\u2069\u202eb", "\u2068a\ufffd\u202eb\u2069",
+       "a\ufffd\ufffdb"},
+      {"a pop after its own", "\u2066a\u2069\u2069b", "\u2068\u2066a\u2069\ufffdb\u2069",
+       "\ufffda\ufffd\ufffdb"},
+      {"line feed, then an override", "a\n\u202eb", "\u2068a\u240a\u202eb\u2069", "a\u240a\ufffdb"},
+      {"line feed", "a\nb", "a\u240ab", "a\u240ab"},
+      {"carriage return", "a\r", "a\u240d", "a\u240d"},
+      {"record separator", "a\x1e", "a\u241e", "a\u241e"},
+      {"next line", "a\u0085", "a\ufffd", "a\ufffd"},
+      {"paragraph separator", "a\u2029", "a\ufffd", "a\ufffd"},
+      {"line separator", "a\u2028b", "a\ufffdb", "a\ufffdb"},
+      {"tab", "a\tb", "a\u2409b", "a\u2409b"},
+      {"vertical tab", "a\vb", "a\u240bb", "a\u240bb"},
+      {"form feed", "a\fb", "a\u240cb", "a\u240cb"},
+      {"other controls: to the window as they are", "a\x01\x7f\u0090b", "a\x01\x7f\u0090b",
+       "a\u2401\u2421\ufffdb"},
+      {"markup and zero-width joiner kept", "<b>&amp;%s%n\u200d</b>", "<b>&amp;%s%n\u200d</b>",
+       "<b>&amp;%s%n\u200d</b>"},
+      {"Cyrillic and digits", "\u0444\u043e\u0440\u043c\u0430\u0442 2",
+       "\u0444\u043e\u0440\u043c\u0430\u0442 2", "\u0444\u043e\u0440\u043c\u0430\u0442 2"},
+      {"empty", "", "", ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(bidiIsolated(c.format), c.shown) << c.row;
+    EXPECT_EQ(shownFormat(c.format), c.shown) << c.row;
+    EXPECT_EQ(accessibleFormat(c.format), c.read) << c.row;
     const StatusTexts texts = statusTexts(false, "2.4", true, {"pdf", c.format}, 12, 40);
-    EXPECT_EQ(texts.shownText, "Version 2.4 is ready. Formats: \u2068pdf\u2069, " + c.shown +
+    EXPECT_EQ(texts.shownText, "Version 2.4 is ready. Formats: pdf, " + c.shown +
                                    ". Sessions in use: 12 of 40. Documents stay on this computer.")
+        << c.row;
+    EXPECT_EQ(texts.accessibleText, "Version 2.4 is ready. Formats: pdf, " + c.read +
+                                        ". Sessions in use: 12 of 40. Documents stay on this "
+                                        "computer.")
         << c.row;
     EXPECT_EQ(texts.informativeText, "Version 2.4 is ready. Formats: pdf, " + c.format +
                                          ". Sessions in use: 12 of 40. Documents stay on this "
                                          "computer.")
         << c.row << ": the terminal's text as it stands";
   }
-  EXPECT_EQ(statusTexts(false, "2.4", false, {"pdf"}, 1, 4).shownText,
-            statusTexts(false, "2.4", false, {"pdf"}, 1, 4).informativeText)
-      << "not responding: nothing of the service's";
+  for (const bool russian : {false, true}) {
+    const StatusTexts ready = statusTexts(russian, "2.4", true, {"pdf", "docx"}, 1, 4);
+    EXPECT_EQ(ready.shownText, ready.informativeText) << russian << ": the typical body, ready";
+    EXPECT_EQ(ready.accessibleText, ready.informativeText) << russian << ": the typical body";
+    const StatusTexts down = statusTexts(russian, "2.4", false, {"pdf"}, 1, 4);
+    EXPECT_EQ(down.shownText, down.informativeText) << russian << ": not responding";
+    EXPECT_EQ(down.accessibleText, down.informativeText) << russian << ": not responding";
+  }
 }
 
 // A list longer than a window lays out quickly is cut at a format, saying
-// how many were left out; the terminal's text keeps them all.
+// how many were left out, counted by what the list adds to the window's
+// text; the terminal's text keeps them all.
 TEST(StatusTexts, AListTooLongForAWindowIsCutAtAFormat) {
   const auto names = [](std::size_t count, std::size_t bytes) {
     std::vector<std::string> formats;
@@ -106,12 +138,19 @@ TEST(StatusTexts, AListTooLongForAWindowIsCutAtAFormat) {
     }
     return formats;
   };
-  const auto shownList = [](const std::vector<std::string>& formats, std::size_t count) {
-    std::string list;
-    for (std::size_t i = 0; i < count; ++i) list += (i ? ", " : "") + bidiIsolated(formats[i]);
-    return list;
+  const auto list = [](const std::vector<std::string>& formats, std::size_t count,
+                       std::string (*shown)(std::string_view)) {
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) out += (i ? ", " : "") + shown(formats[i]);
+    return out;
+  };
+  const auto withLast = [](std::vector<std::string> formats, std::size_t bytes) {
+    formats.back().resize(bytes, 'y');
+    return formats;
   };
   const std::size_t bound = kShownFormatsBytes;
+  // 63 names of 62 bytes and their separators leave 64 bytes for the last.
+  const std::vector<std::string> atTheBound = withLast(names(64, 62), 64);
   const struct {
     const char* row;
     bool russian;
@@ -119,19 +158,21 @@ TEST(StatusTexts, AListTooLongForAWindowIsCutAtAFormat) {
     std::size_t shown;
     std::string rest;  // what follows the shown formats
   } cases[] = {
-      {"exactly at the bound", false, names(bound / 64, 64), bound / 64, ""},
-      {"one byte over", false,
-       [&] {
-         auto formats = names(bound / 64, 64);
-         formats.back() += 'y';
-         return formats;
-       }(),
-       bound / 64 - 1, ", 1 more"},
-      {"45,000 names in 1 MiB", false, names(45000, 20), bound / 20,
-       ", " + std::to_string(45000 - bound / 20) + " more"},
-      {"45,000 names in 1 MiB, Russian", true, names(45000, 20), bound / 20,
-       ", ещё " + std::to_string(45000 - bound / 20)},
+      {"exactly at the bound", false, atTheBound, 64, ""},
+      {"one byte over", false, withLast(atTheBound, 65), 63, ", 1 more"},
+      {"45,000 names in 1 MiB", false, names(45000, 20), 186, ", 44814 more"},
+      {"45,000 names in 1 MiB, Russian", true, names(45000, 20), 186, ", ещё 44814"},
       {"one name over the bound", false, names(1, bound + 1), 0, "1 more"},
+      {"340,000 empty names", false, std::vector<std::string>(340000), 2049, ", 337951 more"},
+      {"200,000 one-character names", false, std::vector<std::string>(200000, "x"), 1366,
+       ", 198634 more"},
+      {"the same name 100,000 times", false, std::vector<std::string>(100000, "pdf"), 819,
+       ", 99181 more"},
+      // Isolate marks count as what the window lays out: 6 bytes a name more.
+      {"right-to-left names", false,
+       std::vector<std::string>(10000, "\u05e2\u05d1\u05e8\u05d9\u05ea"), 227, ", 9773 more"},
+      {"line feeds shown as symbols", false, std::vector<std::string>(10000, "\n"), 819,
+       ", 9181 more"},
   };
   for (const auto& c : cases) {
     const StatusTexts texts = statusTexts(c.russian, "2.4", true, c.formats, 1, 4);
@@ -140,9 +181,14 @@ TEST(StatusTexts, AListTooLongForAWindowIsCutAtAFormat) {
     const std::string after =
         c.russian ? ". Кабинки: 1 из 4 заняты. Документы остаются на этом компьютере."
                   : ". Sessions in use: 1 of 4. Documents stay on this computer.";
-    EXPECT_EQ(texts.shownText, before + shownList(c.formats, c.shown) + c.rest + after) << c.row;
+    const std::string shownList = list(c.formats, c.shown, shownFormat);
+    EXPECT_LE(shownList.size(), bound) << c.row;
+    EXPECT_EQ(texts.shownText, before + shownList + c.rest + after) << c.row;
+    EXPECT_EQ(texts.accessibleText,
+              before + list(c.formats, c.shown, accessibleFormat) + c.rest + after)
+        << c.row << ": cut at the same format";
     std::string all;
-    for (const std::string& format : c.formats) all += (all.empty() ? "" : ", ") + format;
+    for (std::size_t i = 0; i < c.formats.size(); ++i) all += (i ? ", " : "") + c.formats[i];
     EXPECT_EQ(texts.informativeText, before + all + after) << c.row;
   }
 }

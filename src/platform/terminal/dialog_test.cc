@@ -12,8 +12,9 @@
 
 namespace {
 
-const DialogContents kContents{"Velmarine Local", "Formats: \x1b[31mred\x1b[0m.",
-                               "shown only in a window", "Copy diagnostics", "Close"};
+const DialogContents kContents{
+    "Velmarine Local", "Formats: \x1b[31mred\x1b[0m.", "shown only in a window", "Copy diagnostics",
+    "Close",           "read only in a window"};
 const PlatformTexts& kTexts = catalogue(false).platform;
 
 struct Outcome {

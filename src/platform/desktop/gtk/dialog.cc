@@ -172,11 +172,32 @@ bool hasRunWiderThan(GtkWidget* label, const std::string& text, int width) {
   return wider;
 }
 
+// The label under the widget that shows the text, or nullptr.
+GtkWidget* findLabel(GtkWidget* widget, const std::string& text) {
+  if (GTK_IS_LABEL(widget) && text == gtk_label_get_text(GTK_LABEL(widget))) return widget;
+  for (GtkWidget* child = gtk_widget_get_first_child(widget); child;
+       child = gtk_widget_get_next_sibling(child)) {
+    if (GtkWidget* found = findLabel(child, text)) return found;
+  }
+  return nullptr;
+}
+
+// Screen readers and braille displays take a label's name for its text: the
+// sentence as it reads, without the marks that keep it in order on screen.
+// GTK 4.8 still tells the label's own text through its text interface.
+void nameBody(GtkWidget* label, const std::string& accessibleText) {
+  if (label) {
+    gtk_accessible_update_property(GTK_ACCESSIBLE(label), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                   accessibleText.c_str(), -1);
+  }
+}
+
 // The body as the alert shows it; one taller than the monitor leaves room
 // for scrolls inside the alert instead, in a label styled as the body, so
 // that the heading and the responses stay on screen and the window stays
 // within what the renderer can draw.
-void setBody(AdwMessageDialog* message, const std::string& text) {
+void setBody(AdwMessageDialog* message, const std::string& text,
+             const std::string& accessibleText) {
   GtkWidget* label = gtk_label_new(text.c_str());
   gtk_label_set_wrap(GTK_LABEL(label), TRUE);
   gtk_label_set_justify(GTK_LABEL(label), GTK_JUSTIFY_CENTER);
@@ -193,6 +214,7 @@ void setBody(AdwMessageDialog* message, const std::string& text) {
   if (height <= room) {
     g_object_unref(label);
     adw_message_dialog_set_body(message, text.c_str());
+    nameBody(findLabel(GTK_WIDGET(message), text), accessibleText);
     return;
   }
   GtkWidget* scroll = gtk_scrolled_window_new();
@@ -202,6 +224,7 @@ void setBody(AdwMessageDialog* message, const std::string& text) {
   gtk_scrolled_window_set_min_content_height(GTK_SCROLLED_WINDOW(scroll), room);
   gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(scroll), room);
   gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scroll), label);
+  nameBody(label, accessibleText);
   g_object_unref(label);
   adw_message_dialog_set_extra_child(message, scroll);
 }
@@ -219,9 +242,9 @@ GtkWidget* newStatusDialog(const DialogContents& contents) {
   adw_message_dialog_set_heading(message, contents.headline.c_str());
   // What the service sent is text, never markup.
   adw_message_dialog_set_body_use_markup(message, FALSE);
-  setBody(message, contents.shownText);
+  setBody(message, contents.shownText, contents.accessibleText);
   gtk_accessible_update_property(GTK_ACCESSIBLE(dialog), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION,
-                                 contents.shownText.c_str(), -1);
+                                 contents.accessibleText.c_str(), -1);
   // GNOME's order: the action that only closes on the left.
   adw_message_dialog_add_response(message, kCloseResponse, contents.secondButton.c_str());
   adw_message_dialog_add_response(message, kCopyResponse, contents.firstButton.c_str());

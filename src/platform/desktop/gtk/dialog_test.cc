@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/desktop/gtk/display.h"
+#include "presentation/status_dialog.h"
 #include "presentation/status_texts.h"
 #include "support/bidi_formats.h"
 
@@ -63,10 +64,18 @@ TEST(GnomeDialog, ALongBodyScrollsInsideTheAlert) {
     const char* row;
     std::vector<std::string> formats;
     bool scrolls;
+    PangoWrapMode wrap;   // how the scrolled body breaks its lines
+    std::size_t leftOut;  // the formats the window leaves out
   } cases[] = {
-      {"two formats", {"pdf", "docx"}, false},
-      {"a 320-character word", {"pdf", std::string(320, 'w')}, false},
-      {"1,200 long names", names(1200), true},
+      {"two formats", {"pdf", "docx"}, false, PANGO_WRAP_WORD, 0},
+      {"a 320-character word", {"pdf", std::string(320, 'w')}, false, PANGO_WRAP_WORD_CHAR, 0},
+      {"1,200 long names", names(1200), true, PANGO_WRAP_WORD_CHAR, 1200 - 68},
+      // Each adds a separator to what the window lays out, if nothing else;
+      // no line may break before a comma, so the empty ones make one run.
+      {"340,000 empty names", std::vector<std::string>(340000), true, PANGO_WRAP_WORD_CHAR,
+       340000 - 2049},
+      {"200,000 one-character names", std::vector<std::string>(200000, "x"), true, PANGO_WRAP_WORD,
+       200000 - 1366},
   };
   GListModel* monitors = gdk_display_get_monitors(gdk_display_get_default());
   auto* monitor = static_cast<GdkMonitor*>(g_list_model_get_item(monitors, 0));
@@ -76,12 +85,14 @@ TEST(GnomeDialog, ALongBodyScrollsInsideTheAlert) {
   g_object_unref(monitor);
   for (const auto& c : cases) {
     const StatusTexts texts = statusTexts(false, "1.0.0", true, c.formats, 1, 4);
-    const DialogContents contents{"Velmarine Local", texts.informativeText, texts.shownText,
-                                  texts.copyTitle, texts.closeTitle};
+    const DialogContents contents = statusDialog(texts);
     GtkWidget* dialog = newStatusDialog(contents);
     std::vector<std::string> shown;
     labels(dialog, shown);
     EXPECT_EQ(std::count(shown.begin(), shown.end(), contents.shownText), 1) << c.row;
+    const std::string more = c.leftOut ? ", " + std::to_string(c.leftOut) + " more." : " more.";
+    EXPECT_EQ(contents.shownText.find(more) != std::string::npos, c.leftOut > 0)
+        << c.row << ": the list cut with how many were left out";
     GtkWidget* scroll = find(dialog, GTK_TYPE_SCROLLED_WINDOW);
     EXPECT_EQ(scroll != nullptr, c.scrolls) << c.row;
     if (scroll) {
@@ -91,7 +102,7 @@ TEST(GnomeDialog, ALongBodyScrollsInsideTheAlert) {
       GtkWidget* label = find(scroll, GTK_TYPE_LABEL);
       ASSERT_TRUE(label) << c.row;
       EXPECT_TRUE(gtk_label_get_wrap(GTK_LABEL(label))) << c.row;
-      EXPECT_EQ(gtk_label_get_wrap_mode(GTK_LABEL(label)), PANGO_WRAP_WORD_CHAR) << c.row;
+      EXPECT_EQ(gtk_label_get_wrap_mode(GTK_LABEL(label)), c.wrap) << c.row;
       EXPECT_FALSE(gtk_label_get_use_markup(GTK_LABEL(label))) << c.row;
     }
     EXPECT_STREQ(adw_message_dialog_get_default_response(ADW_MESSAGE_DIALOG(dialog)), kCopyResponse)
@@ -108,8 +119,7 @@ TEST(GnomeDialog, TheServicesTextCannotReorderTheSentence) {
   openDisplayOnce();
   for (const BidiFormats& c : kBidiFormats) {
     const StatusTexts texts = statusTexts(false, "1.0.0", true, c.formats, 12, 40);
-    const DialogContents contents{"Velmarine Local", texts.informativeText, texts.shownText,
-                                  texts.copyTitle, texts.closeTitle};
+    const DialogContents contents = statusDialog(texts);
     GtkWidget* dialog = newStatusDialog(contents);
     std::vector<std::string> shown;
     labels(dialog, shown);

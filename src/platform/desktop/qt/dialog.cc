@@ -148,6 +148,9 @@ StatusDialog newStatusDialog(const DialogContents& contents, const QIcon& icon) 
     // by the buttons.
     informative->setFixedWidth(kBodyWidth);
     fitOnScreen(box, *informative);
+    // Screen readers and braille displays read the sentence as it reads,
+    // without the marks that keep it in order and wrapping on screen.
+    informative->setAccessibleName(qs(contents.accessibleText));
   }
   first->setFocus(Qt::OtherFocusReason);
   return {std::move(owned), first, second};

@@ -6,6 +6,7 @@
 #include <xcb/xcb.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QIcon>
@@ -23,6 +24,7 @@
 #include <thread>
 
 #include "platform/desktop/qt/icons.h"
+#include "presentation/status_dialog.h"
 #include "presentation/status_texts.h"
 #include "support/bidi_formats.h"
 #include "support/child_process.h"
@@ -42,6 +44,12 @@ QLabel* label(QMessageBox& box, const char* name) {
   return box.findChild<QLabel*>(QString::fromLatin1(name));
 }
 
+// What the accessibility bridge hands screen readers as the widget's name.
+std::string accessibleName(QWidget& widget) {
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&widget);
+  return accessible ? accessible->text(QAccessible::Name).toStdString() : std::string();
+}
+
 std::filesystem::path screenshotDir() {
   auto dir = std::filesystem::path(STATUS_CHECK_BUNDLE).parent_path() / "screenshots";
   std::filesystem::create_directories(dir);
@@ -50,8 +58,7 @@ std::filesystem::path screenshotDir() {
 
 DialogContents contentsFor(bool russian, bool ready) {
   const StatusTexts texts = statusTexts(russian, "1.0.0", ready, {"pdf", "docx"}, 1, 4);
-  return {"Velmarine Local", texts.informativeText, texts.shownText, texts.copyTitle,
-          texts.closeTitle};
+  return statusDialog(texts);
 }
 
 // Sends the window manager's close request, as a title bar's close button
@@ -86,8 +93,8 @@ TEST(DesktopDialog, ShowsPlainTextsAndTwoButtonsInOrder) {
   const std::string markup =
       "Formats: <b>x</b>, <a href=\"http://example.invalid/\">y</a>, <img src=\"/etc/passwd\">, "
       "&amp;.";
-  const DialogContents contents{"Velmarine Local <i>x</i>", markup, markup, "Copy diagnostics",
-                                "Close"};
+  const DialogContents contents{"Velmarine Local <i>x</i>", markup,  markup,
+                                "Copy diagnostics",         "Close", markup};
   const StatusDialog dialog = newStatusDialog(contents, bundleIcon(STATUS_CHECK_BUNDLE));
   QMessageBox& box = *dialog.box;
   box.show();
@@ -231,14 +238,15 @@ TEST(DesktopDialog, TheServicesTextCannotReorderTheSentence) {
   application();
   for (const BidiFormats& c : kBidiFormats) {
     const StatusTexts texts = statusTexts(false, "1.0.0", true, c.formats, 12, 40);
-    const DialogContents contents{"Velmarine Local", texts.informativeText, texts.shownText,
-                                  texts.copyTitle, texts.closeTitle};
+    const DialogContents contents = statusDialog(texts);
     const StatusDialog dialog = newStatusDialog(contents, bundleIcon(STATUS_CHECK_BUNDLE));
     QMessageBox& box = *dialog.box;
     box.show();
     QApplication::processEvents();
     QLabel* informative = label(box, "qt_msgbox_informativelabel");
     ASSERT_TRUE(informative) << c.row;
+    EXPECT_EQ(accessibleName(*informative), contents.accessibleText)
+        << c.row << ": screen readers read it without the isolates";
     // Laid out on one line, as the label's text, in its font.
     const QString text = informative->text();
     QTextLayout layout(text, informative->font());
@@ -275,17 +283,20 @@ TEST(DesktopDialog, FitsTheScreenWhateverTheList) {
     const char* row;
     std::vector<std::string> formats;
     bool scrolls;
+    std::size_t leftOut;  // the formats the window leaves out
   } cases[] = {
-      {"two formats", {"pdf", "docx"}, false},
-      {"40 long MIME-type names", names(40, 58), true},
-      {"1,200 long names", names(1200, 58), true},
-      {"a 320-character word", {"pdf", std::string(320, 'w'), "docx"}, false},
-      {"45,000 names", names(45000, 20), true},
+      {"two formats", {"pdf", "docx"}, false, 0},
+      {"40 long MIME-type names", names(40, 58), true, 0},
+      {"1,200 long names", names(1200, 58), true, 1200 - 68},
+      {"a 320-character word", {"pdf", std::string(320, 'w'), "docx"}, false, 0},
+      {"45,000 names", names(45000, 20), true, 45000 - 186},
+      // Each adds a separator to what the window lays out, if nothing else.
+      {"340,000 empty names", std::vector<std::string>(340000), false, 340000 - 2049},
+      {"200,000 one-character names", std::vector<std::string>(200000, "x"), true, 200000 - 1366},
   };
   for (const auto& c : cases) {
     const StatusTexts texts = statusTexts(false, "1.0.0", true, c.formats, 1, 4);
-    const DialogContents contents{"Velmarine Local", texts.informativeText, texts.shownText,
-                                  texts.copyTitle, texts.closeTitle};
+    const DialogContents contents = statusDialog(texts);
     const StatusDialog dialog = newStatusDialog(contents, bundleIcon(STATUS_CHECK_BUNDLE));
     QMessageBox& box = *dialog.box;
     box.show();
@@ -304,6 +315,11 @@ TEST(DesktopDialog, FitsTheScreenWhateverTheList) {
     QString text = informative->text();
     EXPECT_EQ(text.remove(QChar(0x200B)).toStdString(), contents.shownText)
         << c.row << ": the whole text, breakable where it must be";
+    const std::string more = c.leftOut ? ", " + std::to_string(c.leftOut) + " more." : " more.";
+    EXPECT_EQ(contents.shownText.find(more) != std::string::npos, c.leftOut > 0)
+        << c.row << ": the list cut with how many were left out";
+    EXPECT_EQ(accessibleName(*informative), contents.accessibleText)
+        << c.row << ": screen readers read it without the breaks";
     EXPECT_EQ(box.findChild<QScrollArea*>() != nullptr, c.scrolls) << c.row;
     // Laid out as the label lays it out, every line within the body's width.
     QTextLayout layout(informative->text(), informative->font());
