@@ -6,7 +6,9 @@ through mutter's remote-desktop interface where the session offers it
 (MUTTER_KEYS), through the X server otherwise. Usage: spoken_test.py PROGRAM
 [UI_LOCALE] [APPEARANCES]; with "ru" the Russian brand's texts are expected.
 Each appearance is launched, heard until its focused button has been spoken,
-then Tab is pressed, the other button heard, and Escape closes it.
+then Tab is pressed, the other button heard, and Escape closes it. What Orca
+brailled meanwhile is read from its debug log (ORCA_DEBUG): the lines must
+hold no invisible format character.
 """
 import os
 import re
