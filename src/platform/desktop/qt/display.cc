@@ -102,6 +102,7 @@ void startQtApplication(DesktopSession session, const std::filesystem::path& bun
   startThreadsLeavingSignalsToMain([&] {
     // Lives until the process ends, like everything of the run.
     new QApplication(argc, argv);
+    endRunWhenXlibConnectionBreaks();
     xcb_connection_t* x11 = x11Connection();
     watchDisplayConnection(x11 ? xcb_get_file_descriptor(x11) : wayland);
     startToolkitWarmUp(bundle, messageBoxIconPixels());
