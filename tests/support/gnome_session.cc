@@ -4,8 +4,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <thread>
 
@@ -17,11 +15,6 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 }  // namespace
-
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::filesystem::path mutterLog() { return testEnvironment("MUTTER_LOG"); }
 
@@ -37,20 +30,6 @@ std::string CompositorLog::waitFor(const std::string& pattern) const {
     std::smatch found;
     const std::string text = since();
     if (std::regex_search(text, found, line)) return found[1];
-    std::this_thread::sleep_for(milliseconds(20));
-  }
-  return "";
-}
-
-std::string loadedLibraries(const std::string& executable) {
-  const auto deadline = std::chrono::steady_clock::now() + seconds(5);
-  while (std::chrono::steady_clock::now() < deadline) {
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-      std::error_code error;
-      if (std::filesystem::read_symlink(entry.path() / "exe", error) == executable) {
-        return readFile(entry.path() / "maps");
-      }
-    }
     std::this_thread::sleep_for(milliseconds(20));
   }
   return "";
@@ -77,14 +56,4 @@ std::filesystem::path screenShot(const std::string& name) {
   }
   std::filesystem::remove(path.string() + ".done");
   return path;
-}
-
-long pixelsOf(const std::filesystem::path& picture, const char* colour) {
-  const CommandResult counted =
-      runCommand({"convert", picture.string(), "-fuzz",   "8%",      "-fill",
-                  "#ff00ff", "-opaque",        colour,    "-fuzz",   "0",
-                  "-fill",   "black",          "+opaque", "#ff00ff", "-fill",
-                  "white",   "-opaque",        "#ff00ff", "-format", "%[fx:round(mean*w*h)]",
-                  "info:"});
-  return counted.status == 0 ? std::stol("0" + counted.output) : -1;
 }

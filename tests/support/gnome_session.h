@@ -3,12 +3,11 @@
 #include <filesystem>
 #include <string>
 
+#include "support/program_view.h"
+
 // What the tests read of a headless GNOME session that with_mutter.sh
 // started (on Wayland or, with_mutter_x11.sh, on Xorg): mutter's own log,
-// its remote control's keys and screen pictures, and a running program's
-// libraries.
-
-std::string readFile(const std::filesystem::path& path);
+// and its remote control's keys and screen pictures.
 
 // Mutter's log of windows placed, shown and focused.
 std::filesystem::path mutterLog();
@@ -21,15 +20,9 @@ struct CompositorLog {
   std::string waitFor(const std::string& pattern) const;
 };
 
-// The shared libraries a running copy of the program has loaded.
-std::string loadedLibraries(const std::string& executable);
-
 // A line for the session's remote control; at once, and false, when nothing
 // reads its pipe any more (opening it for writing would wait for ever).
 bool tellSession(const std::string& line);
 
 // The screen as the compositor shows it, as a PNG in a temporary file.
 std::filesystem::path screenShot(const std::string& name);
-
-// How many pixels of the picture are, give or take, of that colour.
-long pixelsOf(const std::filesystem::path& picture, const char* colour);
