@@ -181,6 +181,23 @@ TEST(GnomeX11Program, WithoutTheHelperTheToolkitsClipboardKeepsTheReport) {
   EXPECT_EQ(report.is_object() ? report["serviceReachable"].dump() : "", "false");
 }
 
+// Where GTK cannot start on the display (GDK_BACKEND naming Wayland, left
+// from another session), the Qt dialog serves, and without Qt's GTK theme:
+// GTK 3 beside the GTK 4 the GNOME module loaded would hang the process.
+TEST(GnomeX11Program, WhereGtkCannotStartTheQtDialogServesWithoutGtk3) {
+  auto environment = sessionEnvironment();
+  environment.push_back("GDK_BACKEND=wayland");
+  const CompositorLog log;
+  PtyChild program(STATUS_CHECK_EXECUTABLE, environment);
+  ASSERT_FALSE(focusedDialog(log).empty()) << program.screen() << log.since();
+  const std::string libraries = loadedLibraries(STATUS_CHECK_EXECUTABLE);
+  EXPECT_NE(libraries.find("libQt6Widgets"), std::string::npos);
+  EXPECT_EQ(libraries.find("libgtk-3.so"), std::string::npos) << "GTK 3 is never started";
+  press("Escape");
+  EXPECT_EQ(program.finish(seconds(10)), 0) << program.screen();
+  EXPECT_EQ(program.screen(), "") << "nothing on standard error";
+}
+
 // The session's colour scheme, set as GNOME's settings set it, in the
 // session's own settings database: libadwaita's light or dark dialog.
 TEST(GnomeX11Program, TheDialogFollowsGnomesDarkStyle) {

@@ -122,8 +122,10 @@ DesktopSession openGtkDisplay(std::vector<UnusableDisplay>& unusable) {
   bool opened = false;
   startThreadsLeavingSignalsToMain([&] { opened = gtk_init_check(); });
   if (!opened || !gdk_display_get_default()) {
-    unusable.push_back(
-        {chosen.kind, chosen.name, wayland ? DisplayProblem::refused : DisplayProblem::cannotOpen});
+    // The X display answered, so it is GTK that cannot use it (GDK_BACKEND
+    // naming another kind, say): the next module may. A Wayland connection
+    // handed to GTK is spent, and the next module goes to X11.
+    if (wayland) unusable.push_back({chosen.kind, chosen.name, DisplayProblem::refused});
     return DesktopSession::none;
   }
   watchDisplayConnection(toolkitConnection(chosen.kind, connection));
