@@ -201,6 +201,11 @@ TEST(GnomeX11Program, WhereGtkCannotStartTheQtDialogServesWithoutGtk3) {
 // The session's colour scheme, set as GNOME's settings set it, in the
 // session's own settings database: libadwaita's light or dark dialog.
 TEST(GnomeX11Program, TheDialogFollowsGnomesDarkStyle) {
+  // The picture is the same in every build, and the screen casts are the
+  // slowest part of a session under ThreadSanitizer's load.
+  if (std::string_view(STATUS_CHECK_SANITIZE).find("thread") != std::string_view::npos) {
+    GTEST_SKIP() << "pictures under ThreadSanitizer";
+  }
   // The dialog's background in libadwaita's light and dark styles.
   constexpr const char* kLight = "#fafafa";
   constexpr const char* kDark = "#383838";
