@@ -3,16 +3,13 @@
 // come through mutter's remote-desktop interface, where windows go and which
 // has the focus from mutter's own log, and the clipboard is read back after
 // the program has exited, by a Wayland client and by an X client.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
-#include <regex>
 #include <string_view>
 #include <thread>
 
