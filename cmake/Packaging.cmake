@@ -96,8 +96,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Called at run time, so no library dependency names them. The libraries of
-# both desktop modules (Qt, and GTK 4 with libadwaita) come from shlibdeps.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-wayland, xclip, wl-clipboard")
+# Called or loaded at run time, so no library dependency names them: the
+# helpers, Qt's platform plugins, and Qt's GTK 3 theme, through which the Qt
+# dialog takes a GTK desktop's font and palette. The libraries of the desktop
+# modules (Qt, and GTK 4 with libadwaita) come from shlibdeps.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "qt6-qpa-plugins, qt6-wayland, qt6-gtk-platformtheme, xclip, wl-clipboard")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

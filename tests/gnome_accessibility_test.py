@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """The GNOME dialog as a screen reader meets it, through the real AT-SPI bus.
 
-Run inside a headless GNOME session (see with_mutter.sh), with the service
-down. Usage: gnome_accessibility_test.py PROGRAM [UI_LOCALE]; with "ru" the
+Run inside a headless GNOME session, on Wayland (see with_mutter.sh) or on
+Xorg (with_mutter_x11.sh), with the service down. Usage: gnome_accessibility_test.py PROGRAM [UI_LOCALE]; with "ru" the
 Russian brand's texts are expected.
 """
 import json
@@ -27,14 +27,21 @@ from atspi_checks import (check, check_body_read_as_it_reads, check_one_alert,  
                           failures, find_application, hold_brand_port, reading_order, walk)
 
 
+# The session's own clipboard helpers: Wayland's, or on Xorg the X ones.
+wayland = "WAYLAND_DISPLAY" in os.environ
+copy_command = ["wl-copy"] if wayland else ["xclip", "-selection", "clipboard", "-in"]
+paste_command = (["wl-paste", "--no-newline"] if wayland else
+                 ["xclip", "-o", "-selection", "clipboard", "-target", "UTF8_STRING"])
+
+
 def paste():
-    return subprocess.run(["wl-paste", "--no-newline"], capture_output=True, timeout=10).stdout
+    return subprocess.run(paste_command, capture_output=True, timeout=10).stdout
 
 
-subprocess.run(["wl-copy"], input=b"kept from before", check=True)
+subprocess.run(copy_command, input=b"kept from before", check=True)
 environment = {name: os.environ[name] for name in
                ("PATH", "WAYLAND_DISPLAY", "DISPLAY", "XDG_RUNTIME_DIR",
-                "DBUS_SESSION_BUS_ADDRESS", "XDG_CURRENT_DESKTOP")}
+                "DBUS_SESSION_BUS_ADDRESS", "XDG_CURRENT_DESKTOP") if name in os.environ}
 environment.update(HOME="/tmp", LANG="C.UTF-8")
 for name in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"):
     if name in os.environ:

@@ -122,7 +122,7 @@ lintian --fail-on error "$deb"
 installed_exec=$(sed -n 's/^Exec=//p' "/usr/share/applications/$id.desktop")
 [[ "$(command -v "$installed_exec")" == "/usr/bin/$package" ]] || fail "packaged Exec: $installed_exec"
 dpkg-query -W -f='${Depends}\n' "$package" | tr ',' '\n' | sed 's/^ *//' >"$work/depends"
-for needed in qt6-qpa-plugins qt6-wayland xclip wl-clipboard; do
+for needed in qt6-qpa-plugins qt6-wayland qt6-gtk-platformtheme xclip wl-clipboard; do
   grep -qx "$needed" "$work/depends" || fail "package does not depend on $needed: $(cat "$work/depends")"
 done
 # GNOME's alert, with the Qt dialog for every other session.

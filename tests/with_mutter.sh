@@ -12,7 +12,10 @@
 # (the compositor's process) for the command.
 # With COMPOSITOR=gnome-shell (as with_gnome_shell.sh sets it) the compositor
 # is the whole shell, on a private system bus of its own as well, its
-# overview left before the command runs. The virtual monitor is
+# overview left before the command runs. With COMPOSITOR=mutter-x11 (as
+# with_mutter_x11.sh sets it) the session is GNOME on Xorg: mutter manages
+# a private X server, no Wayland display is named, and DISPLAY_SERVER_PID is
+# the X server's. The virtual monitor is
 # MUTTER_MONITOR in size where that is set (1280x800).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)

@@ -3,16 +3,13 @@
 // come through mutter's remote-desktop interface, where windows go and which
 // has the focus from mutter's own log, and the clipboard is read back after
 // the program has exited, by a Wayland client and by an X client.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
-#include <regex>
 #include <string_view>
 #include <thread>
 
@@ -20,6 +17,7 @@
 #include "platform/process/clipboard_helper.h"
 #include "support/brand_service.h"
 #include "support/child_process.h"
+#include "support/gnome_session.h"
 #include "support/session_faults.h"
 #include "support/wayland_trace.h"
 
@@ -40,64 +38,12 @@ std::vector<std::string> sessionEnvironment(bool withX) {
   return environment;
 }
 
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Mutter's log from the point a case starts.
-struct CompositorLog {
-  std::size_t start = readFile(testEnvironment("MUTTER_LOG")).size();
-  std::string since() const {
-    const std::string all = readFile(testEnvironment("MUTTER_LOG"));
-    return all.size() > start ? all.substr(start) : "";
-  }
-  // The first line matching, within a few seconds; its first group.
-  std::string waitFor(const std::string& pattern) const {
-    const std::regex line(pattern);
-    const auto deadline = std::chrono::steady_clock::now() + seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-      std::smatch found;
-      const std::string text = since();
-      if (std::regex_search(text, found, line)) return found[1];
-      std::this_thread::sleep_for(milliseconds(20));
-    }
-    return "";
-  }
-};
-
 // Mutter names native Wayland windows W1, W2 ... and X11 ones by their X id.
 std::string centredWaylandWindow(const CompositorLog& log) {
   return log.waitFor(R"(Centered window (W\d+) on monitor)");
 }
 bool focused(const CompositorLog& log, const std::string& window) {
   return !window.empty() && !log.waitFor(R"(Focus --> ()" + window + R"()\n)").empty();
-}
-
-// The shared libraries a running copy of the program has loaded.
-std::string loadedLibraries(const std::string& executable) {
-  const auto deadline = std::chrono::steady_clock::now() + seconds(5);
-  while (std::chrono::steady_clock::now() < deadline) {
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-      std::error_code error;
-      if (std::filesystem::read_symlink(entry.path() / "exe", error) == executable) {
-        return readFile(entry.path() / "maps");
-      }
-    }
-    std::this_thread::sleep_for(milliseconds(20));
-  }
-  return "";
-}
-
-// A line for the session's remote control; at once, and false, when nothing
-// reads its pipe any more (opening it for writing would wait for ever).
-bool tellSession(const std::string& line) {
-  const int fd = ::open(testEnvironment("MUTTER_KEYS").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  const std::string text = line + "\n";
-  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  ::close(fd);
-  return written;
 }
 
 void press(const char* key) {
@@ -164,32 +110,6 @@ TEST(GnomeProgram, TheUsersRendererIsKept) {
   EXPECT_NE(loadedLibraries(STATUS_CHECK_EXECUTABLE).find("libEGL"), std::string::npos);
   press("Escape");
   EXPECT_EQ(program.finish(seconds(10)), 0) << program.screen();
-}
-
-// The screen as the compositor shows it, as a PNG in a temporary file.
-std::filesystem::path screenShot(const std::string& name) {
-  const auto path = std::filesystem::temp_directory_path() /
-                    ("status-" + name + "-" + std::to_string(::getpid()) + ".png");
-  std::filesystem::remove(path.string() + ".done");
-  if (!tellSession("shot " + path.string())) return path;
-  const auto deadline = std::chrono::steady_clock::now() + seconds(30);
-  while (!std::filesystem::exists(path.string() + ".done") &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(milliseconds(20));
-  }
-  std::filesystem::remove(path.string() + ".done");
-  return path;
-}
-
-// How many pixels of the picture are, give or take, of that colour.
-long pixelsOf(const std::filesystem::path& picture, const char* colour) {
-  const CommandResult counted =
-      runCommand({"convert", picture.string(), "-fuzz",   "8%",      "-fill",
-                  "#ff00ff", "-opaque",        colour,    "-fuzz",   "0",
-                  "-fill",   "black",          "+opaque", "#ff00ff", "-fill",
-                  "white",   "-opaque",        "#ff00ff", "-format", "%[fx:round(mean*w*h)]",
-                  "info:"});
-  return counted.status == 0 ? std::stol("0" + counted.output) : -1;
 }
 
 // A settings portal that answers slowly is never asked: libadwaita would

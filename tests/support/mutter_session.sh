@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The inside of with_mutter.sh, on its private session bus: starts the
 # compositor, mutter or the whole GNOME Shell (and PipeWire for its screen
-# casts), waits for it and its Xwayland, starts the remote-control client,
-# then runs the command.
+# casts), waits for it and its Xwayland (or, with mutter-x11, starts the X
+# server mutter manages), starts the remote-control client, then runs the
+# command.
 set -euo pipefail
 pids=()
 cleanup() {
@@ -80,6 +81,22 @@ CONF
   export DISPLAY=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$SESSION/mutter.log")
   XAUTHORITY=$(compgen -G "$SESSION/.mutter-Xwaylandauth.*" | head -1) \
     timeout 10 xhost "+si:localuser:$(id -un)" >/dev/null
+elif [[ $COMPOSITOR == mutter-x11 ]]; then
+  # GNOME on Xorg: mutter as the X server's window and compositing manager.
+  Xvfb -displayfd 5 -nolisten tcp -noreset -screen 0 "${MUTTER_MONITOR:-1280x800}x24" \
+    5>"$SESSION/display.tmp" >"$SESSION/xvfb.log" 2>&1 &
+  compositor=$!
+  pids+=($compositor)
+  for _ in $(seq 200); do
+    [[ -s "$SESSION/display.tmp" ]] && break
+    kill -0 "$compositor" 2>/dev/null || { cat "$SESSION/xvfb.log" >&4; exit 1; }
+    sleep 0.05
+  done
+  export DISPLAY=":$(head -1 "$SESSION/display.tmp")"
+  MUTTER_DEBUG=window-state,focus,placement mutter --x11 --replace >"$SESSION/mutter.log" 2>&1 &
+  mutter=$!
+  pids+=($mutter)
+  "$HERE/support/window_manager_ready.sh" >&4 || { cat "$SESSION/mutter.log" >&4; exit 1; }
 else
   MUTTER_DEBUG=window-state,focus,placement \
     mutter --headless --wayland --virtual-monitor "${MUTTER_MONITOR:-1280x800}" -- \
@@ -99,7 +116,12 @@ else
   # Any client of this user may use the X display, without the cookie.
   XAUTHORITY=$(sed -n 2p "$SESSION/display") timeout 10 xhost "+si:localuser:$(id -un)" >/dev/null
 fi
-export WAYLAND_DISPLAY="$SESSION/wayland-0" XDG_CURRENT_DESKTOP=GNOME
+if [[ $COMPOSITOR == mutter-x11 ]]; then
+  unset WAYLAND_DISPLAY
+else
+  export WAYLAND_DISPLAY="$SESSION/wayland-0"
+fi
+export XDG_CURRENT_DESKTOP=GNOME
 export MUTTER_LOG="$SESSION/mutter.log" MUTTER_KEYS="$SESSION/keys" DISPLAY_SERVER_PID=$compositor
 mkfifo "$MUTTER_KEYS"
 /usr/bin/python3 "$HERE/support/mutter_remote.py" "$MUTTER_KEYS" "$SESSION/remote-ready" \

@@ -29,7 +29,7 @@ Outcome runWithFault(const FaultSession& session, bool atDialog, const TestHttpS
                      const std::function<void(PtyChild&)>& fault) {
   const int connections = service.connections();
   const auto dialogMapped = session.watchForDialog();
-  PtyChild program(STATUS_CHECK_EXECUTABLE, session.environment);
+  PtyChild program(session.executable, session.environment);
   if (atDialog) {
     EXPECT_TRUE(dialogMapped()) << program.screen();
   } else {
@@ -80,7 +80,7 @@ void expectTooFewDescriptorsEndWell(const FaultSession& session) {
     return std::make_unique<PtyChild>(
         "bash", session.environment, 200,
         std::vector<std::string>{"-c", std::string(ulimit) + R"( && exec "$0")",
-                                 STATUS_CHECK_EXECUTABLE});
+                                 session.executable});
   };
   {
     const auto dialogMapped = session.watchForDialog();

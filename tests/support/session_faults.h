@@ -19,6 +19,8 @@ struct FaultSession {
   std::function<void(std::string_view)> setClipboard;
   // The session's clipboard as each kind of client reads it, by name.
   std::vector<std::pair<std::string, std::function<std::string()>>> clipboards;
+  // The program run: the built one, or a copy of its bundle.
+  std::string executable = STATUS_CHECK_EXECUTABLE;
 };
 
 // SIGTERM and SIGINT at the dialog and during the probe end the run as Close

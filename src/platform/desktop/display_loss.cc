@@ -1,5 +1,7 @@
 #include "platform/desktop/display_loss.h"
 
+#include <X11/Xlib.h>
+#include <dlfcn.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -51,4 +53,18 @@ void endRunIfDisplayClosed(bool toolkitSaysBroken) {
     for (;;) ::pause();
   }
   endRun();
+}
+
+void endRunWhenXlibConnectionBreaks() {
+  // Looked up, not linked: a session whose toolkit needs no Xlib never loads it.
+  void* xlib = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (!xlib) return;
+  if (const auto setHandler =
+          reinterpret_cast<decltype(&XSetIOErrorHandler)>(::dlsym(xlib, "XSetIOErrorHandler"))) {
+    setHandler([](Display*) -> int {
+      endRunIfDisplayClosed(true);
+      return 0;
+    });
+  }
+  ::dlclose(xlib);
 }

@@ -21,3 +21,10 @@ void watchDisplayConnection(int fd);
 // From the toolkit's message hook: ends the run when the watched connection
 // has been hung up, or when the toolkit knows its connection broken.
 void endRunIfDisplayClosed(bool toolkitSaysBroken = false);
+
+// Once the toolkit has started: a broken Xlib connection, whichever library
+// opened it, ends the run. Xlib's handler for it is the process's, and GTK 3
+// (which Qt's GTK theme starts beside Qt on a GTK desktop, on an X
+// connection of its own) sets one that ends the process with status 1.
+// Nothing where no library has loaded Xlib.
+void endRunWhenXlibConnectionBreaks();

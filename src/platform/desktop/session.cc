@@ -100,13 +100,13 @@ std::string describe(const HelperFailure& failure, std::string_view helper,
 
 }  // namespace
 
-ToolkitOrder toolkitOrder(std::string_view currentDesktop, bool waylandNamed) {
+ToolkitOrder toolkitOrder(std::string_view currentDesktop, [[maybe_unused]] bool waylandNamed) {
   using enum DesktopToolkit;
   switch (desktopsOwnToolkit(currentDesktop).value_or(qt)) {
     case gtk:
-      // On X11 the GNOME module shows its alert only once it can draw there;
-      // until then Qt, which mutter frames itself.
-      return waylandNamed ? ToolkitOrder{gtk, qt, gtk3} : ToolkitOrder{qt, gtk, gtk3};
+      // GNOME's alert on Wayland and on X11 alike, as GNOME's own
+      // applications show it.
+      return {gtk, qt, gtk3};
     case gtk3:
       // Qt takes the desktop's font and palette through its GTK theme;
       // libadwaita ignores the desktop's theme.

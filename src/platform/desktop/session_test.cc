@@ -14,7 +14,7 @@ TEST(ToolkitOrder, EachDesktopsOwnToolkitFirstThenTheOthers) {
       {"GNOME", true, gtk},
       {"ubuntu:GNOME", true, gtk},  // an entry the program does not know is passed over
       {"GNOME-Classic:GNOME", true, gtk},
-      {"GNOME", false, qt},  // mutter frames X11 windows itself
+      {"GNOME", false, gtk},  // GNOME on X11 shows GNOME's alert too
       {"KDE", true, qt},
       {"LXQt", false, qt},
       {"sway", true, qt},

@@ -20,7 +20,7 @@ struct WatchedTextClass {
 
 G_DEFINE_TYPE(WatchedText, watched_text, GDK_TYPE_CONTENT_PROVIDER)
 
-// Wayland offers MIME types; X11's target names mean nothing there.
+// MIME types, which GDK names by X11's targets on an X display.
 constexpr const char* kTextTypes[] = {"text/plain;charset=utf-8", "text/plain"};
 
 GdkContentFormats* watchedTextFormats(GdkContentProvider*) {

@@ -1,5 +1,6 @@
 #include "platform/desktop/qt/display.h"
 
+#include <dlfcn.h>
 #include <xcb/xcb.h>
 
 #include <QApplication>
@@ -66,6 +67,17 @@ void dropToolkitMessage(QtMsgType, const QMessageLogContext&, const QString&) {
   endRunIfDisplayClosed(x11 && xcb_connection_has_error(x11));
 }
 
+// GTK 3 and GTK 4 register types of the same names, and a process that
+// starts both hangs. Qt's GTK theme, which a GTK desktop gets, starts GTK 3:
+// where the GNOME module has loaded GTK 4 and then given up, Qt keeps to its
+// own look.
+void keepGtk3OutWhereGtk4Is() {
+  void* gtk4 = ::dlopen("libgtk-4.so.1", RTLD_LAZY | RTLD_NOLOAD);
+  if (!gtk4) return;
+  ::dlclose(gtk4);
+  QGuiApplication::setDesktopSettingsAware(false);
+}
+
 }  // namespace
 
 DesktopSession openQtDisplay(std::vector<UnusableDisplay>& unusable) {
@@ -91,6 +103,7 @@ DesktopSession openQtDisplay(std::vector<UnusableDisplay>& unusable) {
 void startQtApplication(DesktopSession session, const std::filesystem::path& bundle) {
   ProductBrand::hostIdentifier.copy(identifier, sizeof identifier - 1);
   qInstallMessageHandler(dropToolkitMessage);
+  keepGtk3OutWhereGtk4Is();
   argv[4] = session == DesktopSession::wayland ? waylandName : xcbName;
   // The name screen readers and switchers announce; the desktop file (and so
   // the Wayland app id and the icon lookup) keeps the identifier.
@@ -102,6 +115,7 @@ void startQtApplication(DesktopSession session, const std::filesystem::path& bun
   startThreadsLeavingSignalsToMain([&] {
     // Lives until the process ends, like everything of the run.
     new QApplication(argc, argv);
+    endRunWhenXlibConnectionBreaks();
     xcb_connection_t* x11 = x11Connection();
     watchDisplayConnection(x11 ? xcb_get_file_descriptor(x11) : wayland);
     startToolkitWarmUp(bundle, messageBoxIconPixels());
