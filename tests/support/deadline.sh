@@ -3,8 +3,9 @@
 # within its deadline saying which process waits on what, rather than being
 # killed mute at the group's timeout.
 #
-# within SECONDS WHAT PID COMMAND...: runs COMMAND (a check, itself bounded)
-# until it succeeds, every 50 ms. Fails with a report once SECONDS have gone
+# within SECONDS WHAT PID COMMAND...: runs COMMAND (a check, itself bounded,
+# in a subshell; its standard output passes through, its errors are kept for
+# the report) until it succeeds, every 50 ms. Fails with a report once SECONDS have gone
 # by, or at once when PID (what is being waited for; - for none) has ended.
 # The report goes to descriptor REPORT_FD (2 unless set): the last check's
 # error, each process in WATCHED (an array of "NAME PID" entries) with its
@@ -15,15 +16,18 @@ WATCHED_LOGS=()
 within() {
   local seconds=$1 what=$2 pid=$3
   shift 3
-  local start=$EPOCHREALTIME error
+  local start=$EPOCHREALTIME error out
+  exec {out}>&1
   for (( ; ; )); do
-    error=$("$@" 2>&1 >/dev/null) && return 0
+    error=$("$@" 2>&1 >&"$out") && { exec {out}>&-; return 0; }
     if [[ $pid != - ]] && ! kill -0 "$pid" 2>/dev/null; then
       report_stuck "$what: process $pid ended first" "$error"
+      exec {out}>&-
       return 1
     fi
     if (($(elapsed_ms "$start") >= seconds * 1000)); then
       report_stuck "$what: not within $seconds s" "$error"
+      exec {out}>&-
       return 1
     fi
     sleep 0.05

@@ -64,7 +64,7 @@ CONF
   }
   # Up once the shell has taken its name on the bus.
   shell_on_bus() {
-    [[ -S "$SESSION/wayland-0" ]] || { echo "no Wayland socket yet"; return 1; }
+    [[ -S "$SESSION/wayland-0" ]] || { echo "no Wayland socket yet" >&2; return 1; }
     gdbus call --session --timeout 5 --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
       --method org.freedesktop.DBus.GetNameOwner org.gnome.Shell >/dev/null
   }
@@ -73,7 +73,7 @@ CONF
     now=$(shell_call Get org.gnome.Shell OverviewActive) && [[ $now == "(<$1>,)" ]]
   }
   xwayland_named() {
-    grep -q 'Using public X11 display' "$SESSION/mutter.log" || { echo "no Xwayland in the log yet"; return 1; }
+    grep -q 'Using public X11 display' "$SESSION/mutter.log" || { echo "no Xwayland in the log yet" >&2; return 1; }
   }
   # The shell forks its input-method daemon at start-up and again once its
   # Xwayland is up, running script in the fork before the exec; that child
@@ -89,7 +89,7 @@ CONF
   }
   spawns_done() {
     local child
-    ! child=$(unexecuted_child "$shell") || { echo "the shell's fork $child has not run its program"; return 1; }
+    ! child=$(unexecuted_child "$shell") || { echo "the shell's fork $child has not run its program" >&2; return 1; }
   }
   start_shell() {
     MUTTER_DEBUG=window-state,focus,placement \
