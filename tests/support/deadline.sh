@@ -5,8 +5,9 @@
 #
 # within SECONDS WHAT PID COMMAND...: runs COMMAND (a check, itself bounded,
 # in a subshell; its standard output passes through, its errors are kept for
-# the report) until it succeeds, every 50 ms. Fails with a report once SECONDS have gone
-# by, or at once when PID (what is being waited for; - for none) has ended.
+# the report) until it succeeds, every 50 ms. Fails with a report once
+# SECONDS have gone by, or at once when PID (what is being waited for; - for
+# none) has ended.
 # The report goes to descriptor REPORT_FD (2 unless set): the last check's
 # error, each process in WATCHED (an array of "NAME PID" entries) with its
 # children, and the tail of each file in WATCHED_LOGS.
