@@ -82,7 +82,7 @@ describe_process() {
   fi
   # A stopped process cannot be attached to; one that runs or sleeps can.
   if [[ $state != T* ]] && command -v gdb >/dev/null; then
-    timeout 20 gdb -nx -batch -iex "set debuginfod enabled off" -p "$pid" -ex bt 2>/dev/null | grep '^#' | head -n 25 |
+    timeout 10 gdb -nx -batch -iex "set debuginfod enabled off" -p "$pid" -ex bt 2>/dev/null | grep '^#' | head -n 25 |
       sed "s/^/${indent}  /"
   fi
   local child
