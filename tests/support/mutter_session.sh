@@ -120,7 +120,8 @@ CONF
       "$SESSION/mutter.log"); do
       rm -f "/tmp/.X$number-lock" "/tmp/.X11-unix/X$number"
     done
-    rm -f "$SESSION/wayland-0" "$SESSION/wayland-0.lock"
+    # And its Xwayland's cookie, which the next one's would otherwise follow.
+    rm -f "$SESSION/wayland-0" "$SESSION/wayland-0.lock" "$SESSION"/.mutter-Xwaylandauth.*
     mv "$SESSION/mutter.log" "$SESSION/mutter-stuck.log"
     start_shell || exit 1
   fi
