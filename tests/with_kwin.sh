@@ -39,8 +39,9 @@ for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS; do
   [[ -n "${!name:-}" ]] && pass+=("$name=${!name}")
 done
 "${as_user[@]}" env -i PATH="$PATH" HOME="$session" XDG_RUNTIME_DIR="$session" LANG=C.UTF-8 \
-  SESSION="$session" "${pass[@]}" dbus-run-session -- bash -c '
+  SESSION="$session" HERE="$here" "${pass[@]}" dbus-run-session -- bash -c '
   set -euo pipefail
+  source "$HERE/support/deadline.sh"
   # Its first client names the Xwayland it started.
   QT_LOGGING_RULES="kwin_scripting=true" "$SESSION/kwin_wayland" --virtual --xwayland \
     --width 1280 --height 800 --socket wayland-0 "$SESSION/first-client" \
@@ -56,16 +57,14 @@ done
     fi
   }
   trap stop EXIT
-  for _ in $(seq 300); do
-    [[ -S "$SESSION/wayland-0" && -s "$SESSION/display" ]] && break
-    kill -0 "$kwin" 2>/dev/null || { cat "$SESSION/kwin.log" >&2; exit 1; }
-    sleep 0.05
-  done
-  dbus-send --session --print-reply --dest=org.kde.KWin /Scripting \
+  WATCHED=("kwin $kwin")
+  WATCHED_LOGS=("$SESSION/kwin.log")
+  within 40 "KWin'"'"'s Wayland and X displays" "$kwin" test -S "$SESSION/wayland-0" -a -s "$SESSION/display" ||
+    exit 1
+  dbus-send --session --reply-timeout=10000 --print-reply --dest=org.kde.KWin /Scripting \
     org.kde.kwin.Scripting.loadScript string:"$SESSION/watch.js" string:watch >/dev/null
-  dbus-send --session --print-reply --dest=org.kde.KWin /Scripting \
+  dbus-send --session --reply-timeout=10000 --print-reply --dest=org.kde.KWin /Scripting \
     org.kde.kwin.Scripting.start >/dev/null
-  [[ -s "$SESSION/display" ]] || { echo "kwin did not start" >&2; cat "$SESSION/kwin.log" >&2; exit 1; }
   export DISPLAY=$(cat "$SESSION/display")
   export WAYLAND_DISPLAY=wayland-0 XDG_CURRENT_DESKTOP=KDE DISPLAY_SERVER_PID=$kwin
   export KWIN_LOG="$SESSION/kwin.log"

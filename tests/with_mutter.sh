@@ -16,7 +16,10 @@
 # with_mutter_x11.sh sets it) the session is GNOME on Xorg: mutter manages
 # a private X server, no Wayland display is named, and DISPLAY_SERVER_PID is
 # the X server's. The virtual monitor is
-# MUTTER_MONITOR in size where that is set (1280x800).
+# MUTTER_MONITOR in size where that is set (1280x800). Each step of the
+# session's start has a deadline (40 s at most); past it the run fails with
+# what the compositor was doing. COMPOSITOR_STARTED_HOOK, where set, is run
+# by bash with the compositor's process as $1 right after its start.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 session=$(mktemp -d /tmp/status-mutter.XXXXXX)
@@ -34,9 +37,10 @@ fi
 cleanup() { rm -rf "$session"; }
 trap cleanup EXIT
 # A sanitizer build's programs report under the caller's rules; the monitor
-# is the caller's size.
+# is the caller's size; the harness's own test may hook the compositor's start.
 pass=()
-for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS MUTTER_MONITOR; do
+for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS MUTTER_MONITOR \
+  COMPOSITOR_STARTED_HOOK; do
   [[ -n "${!name:-}" ]] && pass+=("$name=${!name}")
 done
 # The bus and the services it starts log to a file of their own and do not

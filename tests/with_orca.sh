@@ -8,6 +8,7 @@
 # each line Orca brailles ("BRAILLE LINE:  '...'"), with or without a
 # display to show it.
 set -euo pipefail
+source "$(dirname "$0")/support/deadline.sh"
 speech=$(mktemp -d "${TMPDIR:-/tmp}/status-orca.XXXXXX")
 mkdir -p "$speech/config/modules" "$speech/log" "$speech/orca"
 export SPEECH_LOG="$speech/spoken"
@@ -55,7 +56,9 @@ socket="$speech/speechd.sock"
 speech-dispatcher -s -t 0 -C "$speech/config" -L "$speech/log" -c unix_socket -S "$socket" \
   -P "$speech/speechd.pid" >"$speech/log/daemon.out" 2>&1 &
 pids+=($!)
-for _ in $(seq 200); do [[ -S "$socket" ]] && break; sleep 0.05; done
+WATCHED=("speech-dispatcher $!")
+WATCHED_LOGS=("$speech/log/daemon.out")
+within 20 "the speech server's socket" $! test -S "$socket" || exit 1
 export SPEECHD_ADDRESS="unix_socket:$socket"
 # Not --replace: that kills every other Orca of this user, another run's
 # (which then falls silent mid-test) or the user's own screen reader where no
@@ -64,12 +67,9 @@ orca -u "$speech/orca" --debug-file "$ORCA_DEBUG" \
   >"$speech/orca.log" 2>&1 &
 orca=$!
 pids+=($orca)
-for _ in $(seq 1200); do
-  [[ -s "$SPEECH_LOG" ]] && break
-  kill -0 "$orca" 2>/dev/null || break
-  sleep 0.05
-done
-[[ -s "$SPEECH_LOG" ]] || { echo "Orca said nothing" >&2; tail -n 20 "$speech/orca.log" "$speech/log/"* >&2; exit 1; }
+WATCHED+=("orca $orca")
+WATCHED_LOGS+=("$speech/orca.log" "$speech/log/speech-dispatcher.log")
+within 60 "Orca's first words" "$orca" test -s "$SPEECH_LOG" || exit 1
 status=0
 "$@" || status=$?
 # What Orca and the speech server were at when the command failed.

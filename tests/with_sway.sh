@@ -6,6 +6,7 @@
 # XDG_RUNTIME_DIR of the caller's own and DISPLAY_SERVER_PID (the
 # compositor's process).
 set -euo pipefail
+source "$(dirname "$0")/support/deadline.sh"
 session=$(mktemp -d /tmp/status-sway.XXXXXX)
 runtime=$(mktemp -d /tmp/status-runtime.XXXXXX)
 as_user=()
@@ -27,12 +28,13 @@ cleanup() {
   rm -rf "$session" "$runtime"
 }
 trap cleanup EXIT
-for _ in $(seq 200); do
+ready() {
   [[ -s "$session/display" ]] && compgen -G "$session/wayland-*[0-9]" >/dev/null &&
-    compgen -G "$session/sway-ipc.*.sock" >/dev/null && break
-  kill -0 "$sway" 2>/dev/null || { cat "$session/sway.log" >&2; exit 1; }
-  sleep 0.05
-done
+    compgen -G "$session/sway-ipc.*.sock" >/dev/null
+}
+WATCHED=("sway $sway")
+WATCHED_LOGS=("$session/sway.log")
+within 20 "sway's Wayland, X and control sockets" "$sway" ready || exit 1
 WAYLAND_DISPLAY=$(compgen -G "$session/wayland-*[0-9]" | head -1)
 DISPLAY=$(cat "$session/display")
 SWAYSOCK=$(compgen -G "$session/sway-ipc.*.sock" | head -1)

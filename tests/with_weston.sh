@@ -4,6 +4,7 @@
 # with the accessibility bus switched on. Exports WAYLAND_DISPLAY and
 # XDG_RUNTIME_DIR for the command; no X display.
 set -euo pipefail
+source "$(dirname "$0")/support/deadline.sh"
 runtime=$(mktemp -d /tmp/status-weston.XXXXXX)
 chmod 700 "$runtime"
 weston_pid=
@@ -16,12 +17,9 @@ export XDG_RUNTIME_DIR=$runtime
 weston --backend=headless-backend.so --socket=wayland-status --width=1280 --height=800 \
   --idle-time=0 >"$runtime/weston.log" 2>&1 &
 weston_pid=$!
-for _ in $(seq 200); do
-  [[ -S "$runtime/wayland-status" ]] && break
-  kill -0 "$weston_pid" 2>/dev/null || { cat "$runtime/weston.log" >&2; exit 1; }
-  sleep 0.05
-done
-[[ -S "$runtime/wayland-status" ]] || { echo "weston did not start" >&2; cat "$runtime/weston.log" >&2; exit 1; }
+WATCHED=("weston $weston_pid")
+WATCHED_LOGS=("$runtime/weston.log")
+within 20 "weston's Wayland socket" "$weston_pid" test -S "$runtime/wayland-status" || exit 1
 export WAYLAND_DISPLAY=wayland-status
 unset DISPLAY XDG_SESSION_TYPE XDG_CURRENT_DESKTOP
 dbus-run-session -- bash -c '

@@ -19,7 +19,7 @@ cleanup() {
   rm -f "$fifo"
 }
 trap cleanup EXIT
-read -r -t 10 display <"$fifo"
+read -r -t 10 display <"$fifo" || { echo "Xvfb named no display within 10 s" >&2; exit 1; }
 export DISPLAY=":$display" DISPLAY_SERVER_PID=$xvfb
 unset WAYLAND_DISPLAY XDG_SESSION_TYPE
 "$@"

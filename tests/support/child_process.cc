@@ -211,9 +211,18 @@ CommandResult runCommand(const std::vector<std::string>& argv, std::string_view 
     output.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(out[0]);
-  writer.join();
+  // A command that closed its output but goes on (or stopped reading its
+  // input) is given the rest of the time, then killed: the writer waits on it.
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  writer.join();
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
 }
 

@@ -27,6 +27,16 @@ cleanup() {
   done
 }
 trap cleanup EXIT
+# Each wait below has its deadline; past it the session fails on the
+# caller's standard error saying what the compositor is doing.
+source "$HERE/support/deadline.sh"
+REPORT_FD=4
+WATCHED_LOGS=("$SESSION/mutter.log")
+# For the harness's own test: a command run with the compositor's process
+# as its argument once it has been started.
+started_hook() {
+  [[ -z "${COMPOSITOR_STARTED_HOOK:-}" ]] || bash -c "$COMPOSITOR_STARTED_HOOK" hook "$1"
+}
 pipewire >"$SESSION/pipewire.log" 2>&1 &
 pids+=($!)
 wireplumber >"$SESSION/wireplumber.log" 2>&1 &
@@ -46,37 +56,77 @@ if [[ $COMPOSITOR == gnome-shell ]]; then
 CONF
   dbus-daemon --nofork --config-file="$SESSION/system.conf" >"$SESSION/system-bus.log" 2>&1 &
   pids+=($!)
+  WATCHED=("system-bus $!")
+  within 20 "the private system bus" $! test -S "$SESSION/system_bus_socket" || exit 1
   export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$SESSION/system_bus_socket"
-  for _ in $(seq 200); do [[ -S "$SESSION/system_bus_socket" ]] && break; sleep 0.05; done
-  MUTTER_DEBUG=window-state,focus,placement \
-    gnome-shell --headless --wayland --virtual-monitor "${MUTTER_MONITOR:-1280x800}" >"$SESSION/mutter.log" 2>&1 &
-  shell=$!
-  compositor=$shell
-  pids+=($shell)
-  # Up once the shell has taken its name on the bus.
-  for _ in $(seq 600); do
-    [[ -S "$SESSION/wayland-0" ]] && gdbus call --session --timeout 5 --dest org.freedesktop.DBus \
-      --object-path /org/freedesktop/DBus --method org.freedesktop.DBus.GetNameOwner \
-      org.gnome.Shell >/dev/null 2>&1 && break
-    kill -0 "$shell" 2>/dev/null || { cat "$SESSION/mutter.log" >&4; exit 1; }
-    sleep 0.05
-  done
-  [[ -S "$SESSION/wayland-0" ]] || { echo "gnome-shell did not start" >&4; cat "$SESSION/mutter.log" >&4; exit 1; }
-  # The shell starts in its overview; a user's first window leaves it, as
-  # here the session does before anything runs.
   shell_call() {
     gdbus call --session --timeout 5 --dest org.gnome.Shell --object-path /org/gnome/Shell \
       --method org.freedesktop.DBus.Properties."$@"
   }
-  for _ in $(seq 200); do
-    [[ $(shell_call Get org.gnome.Shell OverviewActive 2>/dev/null) == "(<true>,)" ]] && break
-    sleep 0.05
-  done
-  shell_call Set org.gnome.Shell OverviewActive "<false>" >/dev/null
-  for _ in $(seq 200); do
-    [[ $(shell_call Get org.gnome.Shell OverviewActive) == "(<false>,)" ]] && break
-    sleep 0.05
-  done
+  # Up once the shell has taken its name on the bus.
+  shell_on_bus() {
+    [[ -S "$SESSION/wayland-0" ]] || { echo "no Wayland socket yet" >&2; return 1; }
+    gdbus call --session --timeout 5 --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+      --method org.freedesktop.DBus.GetNameOwner org.gnome.Shell >/dev/null
+  }
+  overview_is() {
+    local now
+    now=$(shell_call Get org.gnome.Shell OverviewActive) && [[ $now == "(<$1>,)" ]]
+  }
+  xwayland_named() {
+    grep -q 'Using public X11 display' "$SESSION/mutter.log" || { echo "no Xwayland in the log yet" >&2; return 1; }
+  }
+  # The shell forks its input-method daemon at start-up and again once its
+  # Xwayland is up, running script in the fork before the exec; that child
+  # can wait for ever on a lock another of the shell's threads held at the
+  # fork, and the shell for ever on the child. Such a child is still the
+  # shell's own binary.
+  unexecuted_child() {
+    local child
+    for child in $(cat /proc/"$1"/task/*/children 2>/dev/null); do
+      [[ $(readlink "/proc/$child/exe") == "$(readlink "/proc/$1/exe")" ]] && { echo "$child"; return 0; }
+    done
+    return 1
+  }
+  spawns_done() {
+    local child
+    ! child=$(unexecuted_child "$shell") || { echo "the shell's fork $child has not run its program" >&2; return 1; }
+  }
+  start_shell() {
+    MUTTER_DEBUG=window-state,focus,placement \
+      gnome-shell --headless --wayland --virtual-monitor "${MUTTER_MONITOR:-1280x800}" >"$SESSION/mutter.log" 2>&1 &
+    shell=$!
+    pids+=($shell)
+    WATCHED=("gnome-shell $shell")
+    started_hook "$shell"
+    within 40 "gnome-shell on the session bus" "$shell" shell_on_bus || return 1
+    # The shell starts in its overview; a user's first window leaves it, as
+    # here the session does before anything runs.
+    within 40 "gnome-shell in its overview" "$shell" overview_is true || return 1
+    shell_call Set org.gnome.Shell OverviewActive "<false>" >/dev/null || true
+    within 40 "gnome-shell out of its overview" "$shell" overview_is false || return 1
+    within 40 "gnome-shell's Xwayland" "$shell" xwayland_named || return 1
+    within 40 "gnome-shell's forks at start-up to run their programs" "$shell" spawns_done || return 1
+  }
+  # A shell stuck so is ended, its child first, each by its process, and
+  # another started once; stuck in anything else, or again, the session fails.
+  if ! start_shell; then
+    stuck=$(unexecuted_child "$shell") || exit 1
+    echo "harness: gnome-shell $shell is stuck at start-up on its fork $stuck; starting another" >&4
+    for child in $(cat /proc/"$shell"/task/*/children 2>/dev/null); do kill -KILL "$child" 2>/dev/null || true; done
+    kill -KILL "$shell" 2>/dev/null || true
+    wait "$shell" 2>/dev/null || true
+    unset 'pids[-1]'
+    for number in $(sed -n 's/.*Using public X11 display :\([0-9]*\).*/\1/p;s/.*(using :\([0-9]*\) for managed services).*/\1/p' \
+      "$SESSION/mutter.log"); do
+      rm -f "/tmp/.X$number-lock" "/tmp/.X11-unix/X$number"
+    done
+    # And its Xwayland's cookie, which the next one's would otherwise follow.
+    rm -f "$SESSION/wayland-0" "$SESSION/wayland-0.lock" "$SESSION"/.mutter-Xwaylandauth.*
+    mv "$SESSION/mutter.log" "$SESSION/mutter-stuck.log"
+    start_shell || exit 1
+  fi
+  compositor=$shell
   # Its Xwayland, as the log names it, and the cookie it made.
   export DISPLAY=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$SESSION/mutter.log")
   XAUTHORITY=$(compgen -G "$SESSION/.mutter-Xwaylandauth.*" | head -1) \
@@ -87,15 +137,15 @@ elif [[ $COMPOSITOR == mutter-x11 ]]; then
     5>"$SESSION/display.tmp" >"$SESSION/xvfb.log" 2>&1 &
   compositor=$!
   pids+=($compositor)
-  for _ in $(seq 200); do
-    [[ -s "$SESSION/display.tmp" ]] && break
-    kill -0 "$compositor" 2>/dev/null || { cat "$SESSION/xvfb.log" >&4; exit 1; }
-    sleep 0.05
-  done
+  WATCHED=("Xvfb $compositor")
+  WATCHED_LOGS+=("$SESSION/xvfb.log")
+  within 10 "Xvfb's display number" "$compositor" test -s "$SESSION/display.tmp" || exit 1
   export DISPLAY=":$(head -1 "$SESSION/display.tmp")"
   MUTTER_DEBUG=window-state,focus,placement mutter --x11 --replace >"$SESSION/mutter.log" 2>&1 &
   mutter=$!
   pids+=($mutter)
+  WATCHED+=("mutter $mutter")
+  started_hook "$mutter"
   "$HERE/support/window_manager_ready.sh" >&4 || { cat "$SESSION/mutter.log" >&4; exit 1; }
 else
   MUTTER_DEBUG=window-state,focus,placement \
@@ -106,12 +156,10 @@ else
   mutter=$!
   compositor=$mutter
   pids+=($mutter)
-  for _ in $(seq 300); do
-    [[ -s "$SESSION/display" && -S "$SESSION/wayland-0" ]] && break
-    kill -0 "$mutter" 2>/dev/null || { cat "$SESSION/mutter.log" >&4; exit 1; }
-    sleep 0.05
-  done
-  [[ -s "$SESSION/display" ]] || { echo "mutter did not start" >&4; cat "$SESSION/mutter.log" >&4; exit 1; }
+  WATCHED=("mutter $mutter")
+  started_hook "$mutter"
+  within 40 "mutter's Wayland and X displays" "$mutter" \
+    test -s "$SESSION/display" -a -S "$SESSION/wayland-0" || exit 1
   export DISPLAY=$(sed -n 1p "$SESSION/display")
   # Any client of this user may use the X display, without the cookie.
   XAUTHORITY=$(sed -n 2p "$SESSION/display") timeout 10 xhost "+si:localuser:$(id -un)" >/dev/null
@@ -128,11 +176,8 @@ mkfifo "$MUTTER_KEYS"
   >"$SESSION/remote.log" 2>&1 &
 remote=$!
 pids+=($remote)
-for _ in $(seq 200); do
-  [[ -e "$SESSION/remote-ready" ]] && break
-  kill -0 "$remote" 2>/dev/null || { cat "$SESSION/remote.log" >&4; exit 1; }
-  sleep 0.05
-done
-[[ -e "$SESSION/remote-ready" ]] || { echo "no remote-control session" >&4; cat "$SESSION/remote.log" >&4; exit 1; }
+WATCHED+=("remote-control $remote")
+WATCHED_LOGS+=("$SESSION/remote.log")
+within 40 "the remote-control session" "$remote" test -e "$SESSION/remote-ready" || exit 1
 unset XDG_SESSION_TYPE
 "$@" >&3 2>&4

@@ -2,9 +2,6 @@
 # Waits until a window manager has claimed the X display (its check window is
 # on the root window: xprop then prints a window id, and otherwise "no such
 # atom on any window"), for at most 10 seconds.
-for _ in $(seq 200); do
-  timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id #' && exit 0
-  sleep 0.05
-done
-echo "no window manager on $DISPLAY" >&2
-exit 1
+source "$(dirname "$0")/deadline.sh"
+claimed() { timeout 2 xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id #'; }
+within 10 "a window manager on $DISPLAY" - claimed
