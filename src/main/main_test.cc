@@ -292,3 +292,40 @@ TEST(Program, StoppedAndContinuedTheDialogTakesKeysAgain) {
   EXPECT_NE(rest.find("status=0."), std::string::npos) << rest;
   EXPECT_EQ(rest.find("2echo"), std::string::npos) << "the key was echoed, not taken: " << rest;
 }
+
+// Ctrl-Z, `bg`, then `kill %1` from an interactive bash: the run in the
+// background ends with status 0 rather than stopping for the terminal, and
+// leaves the shell's terminal as the stop gave it back.
+TEST(Program, SigtermEndsARunInTheBackground) {
+  auto environment = baseEnvironment();
+  environment.push_back("PS1=$ ");
+  PtyChild shell("bash", environment, 200, {"--norc", "--noprofile", "-i"});
+  ASSERT_TRUE(shell.waitFor("$ ", seconds(10))) << shell.screen();
+  shell.send(std::string("'") + STATUS_CHECK_EXECUTABLE + "'\n");
+  ASSERT_TRUE(shell.waitFor("[Esc/2]", seconds(10))) << shell.screen();
+  shell.send("\x1a");
+  ASSERT_TRUE(shell.waitFor("Stopped", seconds(10))) << shell.screen();
+  std::size_t from = shell.screen().size();
+  shell.send("bg\n");
+  // The job is running again, and once it reads the terminal it stops for
+  // input: whichever state `kill` meets, the handler runs in the background.
+  ASSERT_TRUE(shell.waitFor("&\r\n", seconds(10), from)) << shell.screen();
+  from = shell.screen().size();
+  shell.send("kill %1; wait %1; echo ended=$?\n");
+  // The status at a line's start, where the typed command never is.
+  ASSERT_TRUE(shell.waitFor("\r\nended=", seconds(10), from)) << shell.screen().substr(from);
+  const std::size_t ended = shell.screen().find("\r\nended=", from) + 2;
+  ASSERT_TRUE(shell.waitFor("\r\n", seconds(10), ended)) << shell.screen().substr(from);
+  EXPECT_EQ(shell.screen().substr(ended, shell.screen().find("\r\n", ended) - ended), "ended=0")
+      << "a stopped job's wait ends 128 and up: " << shell.screen().substr(from);
+  from = shell.screen().size();
+  shell.send(
+      "printf '%s=%s.\\n' mode \"$(stty -a | tr ' ' '\\n' | grep -xE -- '-?(icanon|echo)')\"\n");
+  ASSERT_TRUE(shell.waitFor("\rmode=", seconds(10), from)) << shell.screen().substr(from);
+  ASSERT_TRUE(shell.waitFor(".\r\n", seconds(10), shell.screen().rfind("mode=")))
+      << shell.screen().substr(from);
+  EXPECT_NE(shell.screen().find("mode=icanon\r\necho.\r\n", from), std::string::npos)
+      << "the shell's terminal as it was: " << shell.screen().substr(from);
+  shell.send("exit\n");
+  shell.finish(seconds(10));
+}
