@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <termios.h>
 
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "platform/json/value.h"
@@ -328,4 +330,77 @@ TEST(Program, SigtermEndsARunInTheBackground) {
       << "the shell's terminal as it was: " << shell.screen().substr(from);
   shell.send("exit\n");
   shell.finish(seconds(10));
+}
+
+namespace {
+
+// True once the program waits, asleep, for the terminal to take more of
+// its output.
+bool waitsForTheTerminal(pid_t pid, std::chrono::milliseconds timeout) {
+  const std::string syscall = "/proc/" + std::to_string(pid) + "/syscall";
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::string number;
+    std::ifstream(syscall) >> number;
+    if (number == std::to_string(SYS_write) || number == std::to_string(SYS_ppoll)) return true;
+    std::this_thread::sleep_for(milliseconds(2));
+  }
+  return false;
+}
+
+}  // namespace
+
+// SIGTERM after Copy while a terminal that has stopped reading (a paused
+// window, a stalled connection) holds the clipboard sequence back: a
+// terminal that reads again gets all of it; one that does not gets none,
+// what it took already being cancelled, so its clipboard keeps what it held.
+TEST(Program, SigtermDuringTheClipboardSequenceLeavesNoPart) {
+  std::string body = R"({"version":"3.1.0","protocol":3,"formats":[)";
+  for (int i = 0; i < 20000; ++i) body += (i ? ",\"" : "\"") + std::to_string(1000000 + i) + "\"";
+  body += "]}";
+  auto service = serviceOnBrandPort(respondWith(200, body));
+  ASSERT_TRUE(service);
+  const ProgramRun copied = runProgram("\r");
+  const auto reports = osc52Payloads(copied.screen);
+  ASSERT_EQ(reports.size(), 1u);
+  const std::string& report = reports[0];
+  ASSERT_GT(report.size(), std::size_t{256} << 10) << "more than the terminal's buffers hold";
+  const struct {
+    const char* row;
+    bool readsAgain;
+  } cases[] = {{"the terminal reads again", true}, {"the terminal never reads again", false}};
+  for (const auto& c : cases) {
+    PtyChild child(STATUS_CHECK_EXECUTABLE, baseEnvironment());
+    ASSERT_TRUE(child.waitFor("[Esc/2]", seconds(10))) << c.row;
+    const std::size_t shown = child.screen().size();
+    child.send("\r");
+    ASSERT_TRUE(waitsForTheTerminal(child.pid(), seconds(10))) << c.row;
+    const auto sent = std::chrono::steady_clock::now();
+    child.signal(SIGTERM);
+    if (!c.readsAgain) {
+      ASSERT_TRUE(child.exitsUnread(seconds(10))) << c.row;
+      const double waited =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+      EXPECT_LT(waited, 4.0) << c.row << ": the wait after a signal is bounded";
+    }
+    EXPECT_EQ(child.finish(seconds(10)), 0) << c.row;
+    const std::string after = child.screen().substr(shown);
+    const auto payloads = osc52Payloads(after);
+    if (c.readsAgain) {
+      EXPECT_EQ(payloads.size(), 1u) << c.row;
+      for (const std::string& payload : payloads) {
+        EXPECT_TRUE(payload == report)
+            << c.row << ": " << payload.size() << " of " << report.size() << " bytes";
+      }
+    } else {
+      EXPECT_TRUE(payloads.empty()) << c.row;
+    }
+    // As a terminal reads it: a sequence begun is ended (BEL) or cancelled
+    // (CAN), never left open for what the shell writes next.
+    const auto begun = after.rfind("\x1b]52;");
+    if (begun != std::string::npos) {
+      EXPECT_NE(after.find_first_of("\x07\x18", begun), std::string::npos)
+          << c.row << ": the sequence is left open, " << after.size() - begun << " bytes";
+    }
+  }
 }
