@@ -387,6 +387,7 @@ TEST(FaultsGnome, SignalsAndTheDisplayClosingEndTheRunWithStatusZero) {
                      {"an X client", [] { return xClipboardOnceFocused("kept from before"); }}},
   };
   expectSignalsEndTheRunAsClose(session);
+  expectSignalsDuringCopyLeaveNoPart(session);
   expectTooFewDescriptorsEndWell(session);
   expectTheDisplayClosingEndsTheRun(session, displayServer(), /*atDialog=*/false);
 }

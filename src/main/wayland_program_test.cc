@@ -222,6 +222,7 @@ TEST(FaultsSway, SignalsAndTheDisplayClosingEndTheRunWithStatusZero) {
                       }}},
   };
   expectSignalsEndTheRunAsClose(session);
+  expectSignalsDuringCopyLeaveNoPart(session);
   expectTooFewDescriptorsEndWell(session);
   expectTheDisplayClosingEndsTheRun(session, displayServer(), /*atDialog=*/true);
 }
