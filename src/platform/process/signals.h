@@ -6,9 +6,10 @@
 
 // How the run meets signals, all in one place. SIGTERM (a logout, `kill`)
 // and SIGINT end the run as Close would, at once but during a hand-over of
-// the report (below): nothing more is done and the status is 0. A signal the program was started
-// with ignored (a shell's background job) stays ignored; SIGHUP and SIGPIPE are ignored, so a
-// hung-up terminal or a closed pipe is an error to the read or write that meets it.
+// the report (below): nothing more is done and the status is 0. A signal
+// the program was started with ignored (a shell's background job) stays
+// ignored; SIGHUP and SIGPIPE are ignored, so a hung-up terminal or a closed
+// pipe is an error to the read or write that meets it.
 void prepareSignals();
 
 // While the report is handed to a clipboard (a helper's input, a toolkit, the
