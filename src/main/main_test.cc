@@ -8,7 +8,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <thread>
+#include <vector>
 
 #include "platform/json/value.h"
 #include "support/brand_service.h"
@@ -309,17 +312,55 @@ TEST(Program, SigtermEndsARunInTheBackground) {
   ASSERT_TRUE(shell.waitFor("Stopped", seconds(10))) << shell.screen();
   std::size_t from = shell.screen().size();
   shell.send("bg\n");
-  // The job is running again, and once it reads the terminal it stops for
-  // input: whichever state `kill` meets, the handler runs in the background.
   ASSERT_TRUE(shell.waitFor("&\r\n", seconds(10), from)) << shell.screen();
+  // Running again, it reads the terminal and so stops for input, as the
+  // shell says before a prompt; `kill` then continues it too.
+  bool stoppedForInput = false;
+  const auto deadline = std::chrono::steady_clock::now() + seconds(10);
+  while (!stoppedForInput && std::chrono::steady_clock::now() < deadline) {
+    shell.send("\n");
+    stoppedForInput = shell.waitFor("Stopped", milliseconds(200), from);
+  }
+  ASSERT_TRUE(stoppedForInput) << shell.screen().substr(from);
   from = shell.screen().size();
-  shell.send("kill %1; wait %1; echo ended=$?\n");
-  // The status at a line's start, where the typed command never is.
-  ASSERT_TRUE(shell.waitFor("\r\nended=", seconds(10), from)) << shell.screen().substr(from);
-  const std::size_t ended = shell.screen().find("\r\nended=", from) + 2;
-  ASSERT_TRUE(shell.waitFor("\r\n", seconds(10), ended)) << shell.screen().substr(from);
-  EXPECT_EQ(shell.screen().substr(ended, shell.screen().find("\r\n", ended) - ended), "ended=0")
-      << "a stopped job's wait ends 128 and up: " << shell.screen().substr(from);
+  shell.send("echo job=$(jobs -p %1)\n");
+  std::string job;
+  while (job.empty() && shell.waitFor("\r\n", seconds(10), shell.screen().size())) {
+    // The pid as printed, not as typed.
+    const std::string& screen = shell.screen();
+    const auto typed = screen.find("job=", from);
+    const auto printed = typed == std::string::npos ? typed : screen.find("job=", typed + 1);
+    if (printed != std::string::npos && screen.find('\r', printed) != std::string::npos) {
+      job = screen.substr(printed + 4, screen.find('\r', printed) - printed - 4);
+    }
+  }
+  ASSERT_FALSE(job.empty()) << shell.screen().substr(from);
+  from = shell.screen().size();
+  shell.send("kill %1\n");
+  // How the run ended: the shell says "Done" for status 0 ("Exit N",
+  // "Terminated" else) before a prompt once it has reaped it; until then the
+  // kernel holds the status (its `wait` would answer from the stop it knew).
+  const auto ended = [&]() -> std::string {
+    const std::string after = shell.screen().substr(from);
+    for (const char* word : {"Done", "Exit", "Terminated"}) {
+      if (after.find(word) != std::string::npos) return word;
+    }
+    std::string stat;
+    std::getline(std::ifstream("/proc/" + job + "/stat"), stat);
+    std::istringstream fields(stat.substr(std::min(stat.size(), stat.rfind(')') + 2)));
+    const std::vector<std::string> field{std::istream_iterator<std::string>(fields), {}};
+    // From the state, the third field on: the 52nd is the status as wait
+    // gives it.
+    if (field.size() > 49 && field[0] == "Z") return field[49] == "0" ? "Done" : "Exit";
+    return "";
+  };
+  const auto ends = std::chrono::steady_clock::now() + seconds(10);
+  std::string end;
+  while ((end = ended()).empty() && std::chrono::steady_clock::now() < ends) {
+    shell.waitFor("\r\n", milliseconds(200), shell.screen().size());
+    shell.send("\n");
+  }
+  EXPECT_EQ(end, "Done") << "status 0: " << shell.screen().substr(from);
   from = shell.screen().size();
   shell.send(
       "printf '%s=%s.\\n' mode \"$(stty -a | tr ' ' '\\n' | grep -xE -- '-?(icanon|echo)')\"\n");
