@@ -113,6 +113,23 @@ std::string onPath(const std::string& program) {
   return program;
 }
 
+// What the program wrote. Under ThreadSanitizer the runtime's symbolizer,
+// run from the program, may say on the same terminal that it cannot read a
+// module's file (seen on the runs that wait for a late helper, never with
+// symbolizing off): that line is the runtime's, not the program's.
+std::string programOutput(const PtyChild& program) {
+  std::string output = program.screen();
+  if (std::string_view(STATUS_CHECK_SANITIZE).find("thread") == std::string_view::npos) {
+    return output;
+  }
+  constexpr std::string_view symbolizer = "LLVMSymbolizer: error reading file: ";
+  for (auto at = output.find(symbolizer); at != std::string::npos; at = output.find(symbolizer)) {
+    const auto end = output.find("\r\n", at);
+    output.erase(at, end == std::string::npos ? std::string::npos : end + 2 - at);
+  }
+  return output;
+}
+
 // What the clipboard holds, for a row's message: never the report itself.
 std::string described(const std::string& held, const std::string& report) {
   if (held == report) return "the whole report";
@@ -178,7 +195,7 @@ void expectSignalsDuringCopyLeaveNoPart(const FaultSession& session) {
     });
     // The helper's budget, from its start, is all a signal waits.
     EXPECT_LT(waited, 3.0) << c.row;
-    EXPECT_EQ(program->screen(), "") << c.row;
+    EXPECT_EQ(programOutput(*program), "") << c.row;
     EXPECT_TRUE(standIn.goneWithin(seconds(10))) << c.row << ": the helper is still there";
     for (const auto& [reader, clipboard] : session.clipboards) {
       const std::string held = clipboard();
@@ -207,7 +224,7 @@ void expectSignalsDuringCopyLeaveNoPart(const FaultSession& session) {
       running.signal(SIGTERM);
       EXPECT_EQ(running.finish(seconds(10)), 0) << row;
     });
-    EXPECT_EQ(program->screen(), "") << row;
+    EXPECT_EQ(programOutput(*program), "") << row;
     for (const auto& [reader, clipboard] : session.clipboards) {
       const std::string held = described(clipboard(), report);
       EXPECT_TRUE(held == "the whole report" || held == "what it held before")
