@@ -314,9 +314,12 @@ TEST(FaultsX11, SignalsAndTheDisplayClosingEndTheRunWithStatusZero) {
       .environment = desktopEnvironment(),
       .watchForDialog = [] { return [] { return !waitForDialog().empty(); }; },
       .setClipboard = [](std::string_view text) { setClipboard("UTF8_STRING", text); },
+      .copy = [] { pressKey(waitForDialog(), "Return"); },
+      .helper = "xclip",
       .clipboards = {{"an X client", [] { return clipboard(); }}},
   };
   expectSignalsEndTheRunAsClose(session);
+  expectSignalsDuringCopyLeaveNoPart(session);
   expectTooFewDescriptorsEndWell(session);
   expectTheDisplayClosingEndsTheRun(session, displayServer(), /*atDialog=*/true);
 }

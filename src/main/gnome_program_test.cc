@@ -301,10 +301,13 @@ TEST(FaultsGnome, SignalsAndTheDisplayClosingEndTheRunWithStatusZero) {
             };
           },
       .setClipboard = [](std::string_view text) { setClipboard(text); },
+      .copy = [] { press("Return"); },
+      .helper = "wl-copy",
       .clipboards = {{"a Wayland client", waylandClipboard},
                      {"an X client", [] { return xClipboardOnceFocused("kept from before"); }}},
   };
   expectSignalsEndTheRunAsClose(session);
+  expectSignalsDuringCopyLeaveNoPart(session);
   expectTooFewDescriptorsEndWell(session);
   expectTheDisplayClosingEndsTheRun(session, displayServer(), /*atDialog=*/false);
 }

@@ -62,6 +62,8 @@ TEST(FaultsKde, SignalsAndTheDisplayClosingEndTheRunWithStatusZero) {
       .watchForDialog = watchForDialog,
       .setClipboard =
           [](std::string_view text) { ASSERT_TRUE(spawnClipboardHelper({"wl-copy"}, text)); },
+      .copy = {},  // no keys are sent in this session
+      .helper = "wl-copy",
       .clipboards = {{"a Wayland client", waylandClipboard}},
   };
   expectSignalsEndTheRunAsClose(session);

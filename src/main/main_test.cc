@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <termios.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <thread>
+#include <vector>
 
 #include "platform/json/value.h"
 #include "support/brand_service.h"
@@ -291,4 +296,152 @@ TEST(Program, StoppedAndContinuedTheDialogTakesKeysAgain) {
   const std::string rest = shell.screen().substr(beforeKey);
   EXPECT_NE(rest.find("status=0."), std::string::npos) << rest;
   EXPECT_EQ(rest.find("2echo"), std::string::npos) << "the key was echoed, not taken: " << rest;
+}
+
+// Ctrl-Z, `bg`, then `kill %1` from an interactive bash: the run in the
+// background ends with status 0 rather than stopping for the terminal, and
+// leaves the shell's terminal as the stop gave it back.
+TEST(Program, SigtermEndsARunInTheBackground) {
+  auto environment = baseEnvironment();
+  environment.push_back("PS1=$ ");
+  PtyChild shell("bash", environment, 200, {"--norc", "--noprofile", "-i"});
+  ASSERT_TRUE(shell.waitFor("$ ", seconds(10))) << shell.screen();
+  shell.send(std::string("'") + STATUS_CHECK_EXECUTABLE + "'\n");
+  ASSERT_TRUE(shell.waitFor("[Esc/2]", seconds(10))) << shell.screen();
+  shell.send("\x1a");
+  ASSERT_TRUE(shell.waitFor("Stopped", seconds(10))) << shell.screen();
+  std::size_t from = shell.screen().size();
+  shell.send("bg\n");
+  ASSERT_TRUE(shell.waitFor("&\r\n", seconds(10), from)) << shell.screen();
+  // Running again, it reads the terminal and so stops for input, as the
+  // shell says before a prompt; `kill` then continues it too.
+  bool stoppedForInput = false;
+  const auto deadline = std::chrono::steady_clock::now() + seconds(10);
+  while (!stoppedForInput && std::chrono::steady_clock::now() < deadline) {
+    shell.send("\n");
+    stoppedForInput = shell.waitFor("Stopped", milliseconds(200), from);
+  }
+  ASSERT_TRUE(stoppedForInput) << shell.screen().substr(from);
+  from = shell.screen().size();
+  shell.send("echo job=$(jobs -p %1)\n");
+  std::string job;
+  while (job.empty() && shell.waitFor("\r\n", seconds(10), shell.screen().size())) {
+    // The pid as printed, not as typed.
+    const std::string& screen = shell.screen();
+    const auto typed = screen.find("job=", from);
+    const auto printed = typed == std::string::npos ? typed : screen.find("job=", typed + 1);
+    if (printed != std::string::npos && screen.find('\r', printed) != std::string::npos) {
+      job = screen.substr(printed + 4, screen.find('\r', printed) - printed - 4);
+    }
+  }
+  ASSERT_FALSE(job.empty()) << shell.screen().substr(from);
+  from = shell.screen().size();
+  shell.send("kill %1\n");
+  // How the run ended: the shell says "Done" for status 0 ("Exit N",
+  // "Terminated" else) before a prompt once it has reaped it; until then the
+  // kernel holds the status (its `wait` would answer from the stop it knew).
+  const auto ended = [&]() -> std::string {
+    const std::string after = shell.screen().substr(from);
+    for (const char* word : {"Done", "Exit", "Terminated"}) {
+      if (after.find(word) != std::string::npos) return word;
+    }
+    std::string stat;
+    std::getline(std::ifstream("/proc/" + job + "/stat"), stat);
+    std::istringstream fields(stat.substr(std::min(stat.size(), stat.rfind(')') + 2)));
+    const std::vector<std::string> field{std::istream_iterator<std::string>(fields), {}};
+    // From the state, the third field on: the 52nd is the status as wait
+    // gives it.
+    if (field.size() > 49 && field[0] == "Z") return field[49] == "0" ? "Done" : "Exit";
+    return "";
+  };
+  const auto ends = std::chrono::steady_clock::now() + seconds(10);
+  std::string end;
+  while ((end = ended()).empty() && std::chrono::steady_clock::now() < ends) {
+    shell.waitFor("\r\n", milliseconds(200), shell.screen().size());
+    shell.send("\n");
+  }
+  EXPECT_EQ(end, "Done") << "status 0: " << shell.screen().substr(from);
+  from = shell.screen().size();
+  shell.send(
+      "printf '%s=%s.\\n' mode \"$(stty -a | tr ' ' '\\n' | grep -xE -- '-?(icanon|echo)')\"\n");
+  ASSERT_TRUE(shell.waitFor("\rmode=", seconds(10), from)) << shell.screen().substr(from);
+  ASSERT_TRUE(shell.waitFor(".\r\n", seconds(10), shell.screen().rfind("mode=")))
+      << shell.screen().substr(from);
+  EXPECT_NE(shell.screen().find("mode=icanon\r\necho.\r\n", from), std::string::npos)
+      << "the shell's terminal as it was: " << shell.screen().substr(from);
+  shell.send("exit\n");
+  shell.finish(seconds(10));
+}
+
+namespace {
+
+// True once the program waits, asleep, for the terminal to take more of
+// its output.
+bool waitsForTheTerminal(pid_t pid, std::chrono::milliseconds timeout) {
+  const std::string syscall = "/proc/" + std::to_string(pid) + "/syscall";
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::string number;
+    std::ifstream(syscall) >> number;
+    if (number == std::to_string(SYS_write) || number == std::to_string(SYS_ppoll)) return true;
+    std::this_thread::sleep_for(milliseconds(2));
+  }
+  return false;
+}
+
+}  // namespace
+
+// SIGTERM after Copy while a terminal that has stopped reading (a paused
+// window, a stalled connection) holds the clipboard sequence back: a
+// terminal that reads again gets all of it; one that does not gets none,
+// what it took already being cancelled, so its clipboard keeps what it held.
+TEST(Program, SigtermDuringTheClipboardSequenceLeavesNoPart) {
+  std::string body = R"({"version":"3.1.0","protocol":3,"formats":[)";
+  for (int i = 0; i < 20000; ++i) body += (i ? ",\"" : "\"") + std::to_string(1000000 + i) + "\"";
+  body += "]}";
+  auto service = serviceOnBrandPort(respondWith(200, body));
+  ASSERT_TRUE(service);
+  const ProgramRun copied = runProgram("\r");
+  const auto reports = osc52Payloads(copied.screen);
+  ASSERT_EQ(reports.size(), 1u);
+  const std::string& report = reports[0];
+  ASSERT_GT(report.size(), std::size_t{256} << 10) << "more than the terminal's buffers hold";
+  const struct {
+    const char* row;
+    bool readsAgain;
+  } cases[] = {{"the terminal reads again", true}, {"the terminal never reads again", false}};
+  for (const auto& c : cases) {
+    PtyChild child(STATUS_CHECK_EXECUTABLE, baseEnvironment());
+    ASSERT_TRUE(child.waitFor("[Esc/2]", seconds(10))) << c.row;
+    const std::size_t shown = child.screen().size();
+    child.send("\r");
+    ASSERT_TRUE(waitsForTheTerminal(child.pid(), seconds(10))) << c.row;
+    const auto sent = std::chrono::steady_clock::now();
+    child.signal(SIGTERM);
+    if (!c.readsAgain) {
+      ASSERT_TRUE(child.exitsUnread(seconds(10))) << c.row;
+      const double waited =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+      EXPECT_LT(waited, 4.0) << c.row << ": the wait after a signal is bounded";
+    }
+    EXPECT_EQ(child.finish(seconds(10)), 0) << c.row;
+    const std::string after = child.screen().substr(shown);
+    const auto payloads = osc52Payloads(after);
+    if (c.readsAgain) {
+      EXPECT_EQ(payloads.size(), 1u) << c.row;
+      for (const std::string& payload : payloads) {
+        EXPECT_TRUE(payload == report)
+            << c.row << ": " << payload.size() << " of " << report.size() << " bytes";
+      }
+    } else {
+      EXPECT_TRUE(payloads.empty()) << c.row;
+    }
+    // As a terminal reads it: a sequence begun is ended (BEL) or cancelled
+    // (CAN), never left open for what the shell writes next.
+    const auto begun = after.rfind("\x1b]52;");
+    if (begun != std::string::npos) {
+      EXPECT_NE(after.find_first_of("\x07\x18", begun), std::string::npos)
+          << c.row << ": the sequence is left open, " << after.size() - begun << " bytes";
+    }
+  }
 }

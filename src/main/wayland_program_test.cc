@@ -208,6 +208,8 @@ TEST(FaultsSway, SignalsAndTheDisplayClosingEndTheRunWithStatusZero) {
       .environment = sessionEnvironment(true),
       .watchForDialog = [] { return [] { return !waitForDialog().is_null(); }; },
       .setClipboard = [](std::string_view text) { setClipboard(text); },
+      .copy = [] { press("Return"); },
+      .helper = "wl-copy",
       .clipboards = {{"a Wayland client", waylandClipboard},
                      {"an X client",
                       [] {
@@ -220,6 +222,7 @@ TEST(FaultsSway, SignalsAndTheDisplayClosingEndTheRunWithStatusZero) {
                       }}},
   };
   expectSignalsEndTheRunAsClose(session);
+  expectSignalsDuringCopyLeaveNoPart(session);
   expectTooFewDescriptorsEndWell(session);
   expectTheDisplayClosingEndsTheRun(session, displayServer(), /*atDialog=*/true);
 }

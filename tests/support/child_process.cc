@@ -90,9 +90,22 @@ void PtyChild::hangUp() {
   master_ = -1;
 }
 
+bool PtyChild::exitsUnread(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (pid_ > 0) {
+    if (::waitpid(pid_, &waitStatus_, WNOHANG) == pid_) {
+      pid_ = -1;
+      break;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
 int PtyChild::finish(std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
-  int status = 0;
+  int status = waitStatus_;
   while (pid_ > 0) {
     readSome(std::chrono::milliseconds(20));
     const pid_t done = ::waitpid(pid_, &status, WNOHANG);

@@ -26,6 +26,9 @@ class PtyChild {
   void hangUp();
   // Reads until the child has exited; returns its exit status (-1: killed or timed out).
   int finish(std::chrono::milliseconds timeout);
+  // Waits for the child's exit without reading the terminal, as a terminal
+  // that has stalled; finish then reads what is left and gives the status.
+  bool exitsUnread(std::chrono::milliseconds timeout);
   // After finish: the signal that ended the child, or 0.
   int endingSignal() const { return endingSignal_; }
   void signal(int number);
@@ -42,6 +45,7 @@ class PtyChild {
   pid_t pid_ = -1;
   int master_ = -1;
   int endingSignal_ = 0;
+  int waitStatus_ = 0;
   std::string screen_;
   std::chrono::steady_clock::time_point started_;
 };

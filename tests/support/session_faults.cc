@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <random>
 #include <string_view>
 #include <thread>
 
@@ -46,7 +52,186 @@ Outcome runWithFault(const FaultSession& session, bool atDialog, const TestHttpS
           program.screen()};
 }
 
+// PATH with a stand-in for the helper first: it notes that it started, then
+// runs script.
+struct StandIn {
+  std::filesystem::path dir;
+  std::filesystem::path started;
+  std::vector<std::string> environment;
+
+  StandIn(const FaultSession& session, const std::string& script) {
+    char name[] = "/tmp/status-check-helper-XXXXXX";
+    dir = ::mkdtemp(name);
+    started = dir / "started";
+    const auto file = dir / session.helper;
+    std::ofstream(file) << "#!/bin/sh\necho $$ > '" << started.string() << "'\n" << script << "\n";
+    std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+    environment = session.environment;
+    for (std::string& entry : environment) {
+      if (entry.starts_with("PATH=")) entry.insert(5, dir.string() + ":");
+    }
+  }
+  ~StandIn() { std::filesystem::remove_all(dir); }
+
+  bool startedWithin(std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!std::filesystem::exists(started)) {
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(milliseconds(2));
+    }
+    return true;
+  }
+
+  // Once the stand-in's process has ended (the helper's foreground part,
+  // forked, or killed), nothing of it can still take the clipboard.
+  bool goneWithin(std::chrono::milliseconds timeout) const {
+    std::string pid;
+    std::ifstream(started) >> pid;
+    const auto stat = std::filesystem::path("/proc") / pid / "stat";
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      std::string line;
+      std::getline(std::ifstream(stat), line);
+      const auto state = line.rfind(')');
+      if (pid.empty() || line.empty() || (state != std::string::npos && line[state + 2] == 'Z')) {
+        return !pid.empty();
+      }
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(milliseconds(10));
+    }
+  }
+};
+
+std::string onPath(const std::string& program) {
+  const std::string path = testEnvironment("PATH");
+  for (std::size_t from = 0; from <= path.size();) {
+    const std::size_t end = std::min(path.find(':', from), path.size());
+    const auto candidate = std::filesystem::path(path.substr(from, end - from)) / program;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    from = end + 1;
+  }
+  return program;
+}
+
+// What the program wrote. Under ThreadSanitizer the runtime's symbolizer,
+// run from the program, may say on the same terminal that it cannot read a
+// module's file (seen on the runs that wait for a late helper, never with
+// symbolizing off): that line is the runtime's, not the program's.
+std::string programOutput(const PtyChild& program) {
+  std::string output = program.screen();
+  if (std::string_view(STATUS_CHECK_SANITIZE).find("thread") == std::string_view::npos) {
+    return output;
+  }
+  constexpr std::string_view symbolizer = "LLVMSymbolizer: error reading file: ";
+  for (auto at = output.find(symbolizer); at != std::string::npos; at = output.find(symbolizer)) {
+    const auto end = output.find("\r\n", at);
+    output.erase(at, end == std::string::npos ? std::string::npos : end + 2 - at);
+  }
+  return output;
+}
+
+// What the clipboard holds, for a row's message: never the report itself.
+std::string described(const std::string& held, const std::string& report) {
+  if (held == report) return "the whole report";
+  if (held == kBefore) return "what it held before";
+  return std::to_string(held.size()) + " of the report's " + std::to_string(report.size()) +
+         " bytes";
+}
+
 }  // namespace
+
+void expectSignalsDuringCopyLeaveNoPart(const FaultSession& session) {
+  // Over 1 MiB of report from a body the probe accepts.
+  std::string body = R"({"version":"3.1.0","protocol":3,"activeSessions":1,"maxSessions":4,)"
+                     R"("formats":[)";
+  for (int i = 0; i < 80000; ++i) body += (i ? ",\"" : "\"") + std::to_string(1000000 + i) + "\"";
+  body += "]}";
+  auto service = serviceOnBrandPort(respondWith(200, body));
+  ASSERT_TRUE(service);
+  const auto run = [&](const std::vector<std::string>& environment,
+                       const std::function<void(PtyChild&)>& during) {
+    session.setClipboard(kBefore);
+    const auto dialogMapped = session.watchForDialog();
+    auto program = std::make_unique<PtyChild>(STATUS_CHECK_EXECUTABLE, environment);
+    EXPECT_TRUE(dialogMapped()) << program->screen();
+    session.copy();
+    during(*program);
+    return program;
+  };
+
+  // The report as a Copy with no signal leaves it.
+  std::string report;
+  {
+    const auto program = run(session.environment, [](PtyChild&) {});
+    ASSERT_EQ(program->finish(seconds(10)), 0) << program->screen();
+    report = session.clipboards.front().second();
+    ASSERT_GT(report.size(), std::size_t{1} << 20);
+  }
+
+  const std::string real = onPath(session.helper);
+  const struct {
+    const char* row;
+    std::string script;  // the stand-in's, after it notes its start
+    int signal;
+    bool whole;  // else the clipboard keeps what it held
+  } cases[] = {
+      {"SIGTERM while the helper starts late", "sleep 0.5; exec '" + real + "' \"$@\"", SIGTERM,
+       true},
+      {"SIGINT while the helper starts late", "sleep 0.5; exec '" + real + "' \"$@\"", SIGINT,
+       true},
+      {"SIGTERM with a helper that never reads", "exec sleep 30", SIGTERM, false},
+      {"SIGTERM with a helper that starts after its budget", "sleep 3; exec '" + real + "' \"$@\"",
+       SIGTERM, false},
+  };
+  for (const auto& c : cases) {
+    const StandIn standIn(session, c.script);
+    double waited = 0;
+    const auto program = run(standIn.environment, [&](PtyChild& running) {
+      ASSERT_TRUE(standIn.startedWithin(seconds(10))) << c.row << ": no helper started";
+      const auto at = std::chrono::steady_clock::now();
+      running.signal(c.signal);
+      EXPECT_EQ(running.finish(seconds(10)), 0) << c.row;
+      waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - at).count();
+    });
+    // The helper's budget, from its start, is all a signal waits.
+    EXPECT_LT(waited, 3.0) << c.row;
+    EXPECT_EQ(programOutput(*program), "") << c.row;
+    EXPECT_TRUE(standIn.goneWithin(seconds(10))) << c.row << ": the helper is still there";
+    for (const auto& [reader, clipboard] : session.clipboards) {
+      const std::string held = clipboard();
+      EXPECT_EQ(described(held, report), c.whole ? "the whole report" : "what it held before")
+          << c.row << ", read by " << reader;
+    }
+  }
+
+  {
+    const char* row = "a helper that never reads, no signal";
+    const StandIn standIn(session, "exec sleep 30");
+    const auto program = run(standIn.environment, [](PtyChild&) {});
+    EXPECT_EQ(program->finish(seconds(10)), 0) << row;
+    EXPECT_NE(program->screen().find("(" + session.helper + ": it did not answer in time"),
+              std::string::npos)
+        << row << ": " << program->screen();
+  }
+
+  // The real helper, the signal at a random moment of the hand-over.
+  std::mt19937 random(std::random_device{}());
+  for (int i = 0; i < 12; ++i) {
+    const int delayUs = std::uniform_int_distribution<int>(0, 15000)(random);
+    const std::string row = "SIGTERM " + std::to_string(delayUs) + " µs after Copy";
+    const auto program = run(session.environment, [&](PtyChild& running) {
+      std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+      running.signal(SIGTERM);
+      EXPECT_EQ(running.finish(seconds(10)), 0) << row;
+    });
+    EXPECT_EQ(programOutput(*program), "") << row;
+    for (const auto& [reader, clipboard] : session.clipboards) {
+      const std::string held = described(clipboard(), report);
+      EXPECT_TRUE(held == "the whole report" || held == "what it held before")
+          << row << ", read by " << reader << ": " << held;
+    }
+  }
+}
 
 void expectSignalsEndTheRunAsClose(const FaultSession& session) {
   const struct {

@@ -17,6 +17,10 @@ struct FaultSession {
   // session's own events, until the dialog's window is mapped.
   std::function<std::function<bool()>()> watchForDialog;
   std::function<void(std::string_view)> setClipboard;
+  // Answers the mapped dialog with its first button, Copy.
+  std::function<void()> copy;
+  // The session's clipboard helper, as the program finds it on PATH.
+  std::string helper;
   // The session's clipboard as each kind of client reads it, by name.
   std::vector<std::pair<std::string, std::function<std::string()>>> clipboards;
   // The program run: the built one, or a copy of its bundle.
@@ -27,6 +31,13 @@ struct FaultSession {
 // would: status 0 within a second, nothing on standard error, the clipboard
 // as it was.
 void expectSignalsEndTheRunAsClose(const FaultSession& session);
+
+// SIGTERM and SIGINT while Copy hands a report of over 1 MiB to the helper:
+// one that starts late, one that never reads, and the real one at random
+// moments. The clipboard after the exit holds the whole report or what it
+// held before, never a part; status 0, nothing on standard error, and a
+// helper that never reads holds the run only for its budget.
+void expectSignalsDuringCopyLeaveNoPart(const FaultSession& session);
 
 // Too few descriptors for a toolkit: with a soft limit too low the program
 // raises it and shows its dialog; with a hard one, the terminal form after

@@ -13,6 +13,7 @@
 #include "platform/process/descriptors.h"
 #include "platform/process/environment.h"
 #include "platform/process/notice.h"
+#include "platform/process/signals.h"
 
 namespace {
 
@@ -186,8 +187,15 @@ void writeDesktopClipboard(const DesktopBackend& desktop, std::string_view text,
                            const PlatformTexts& texts) {
   const auto command =
       desktop.session == DesktopSession::x11 ? x11ClipboardCommand() : waylandClipboardCommand();
+  // Every module's copy goes through here, so none can be cut by a signal:
+  // the helper has all of the report or none (its own budget bounds the
+  // wait), and a signal that came meanwhile leaves the toolkit's clipboard
+  // untried.
+  beginHandOver();
   HelperFailure why{};
-  if (spawnClipboardHelper(command, text, &why)) return;
-  if (desktop.keepOnToolkitClipboard(text)) return;
-  tellUser(fillIn(texts.clipboardLost, {describe(why, command.front(), texts)}));
+  if (!spawnClipboardHelper(command, text, &why) && !endAwaited() &&
+      !desktop.keepOnToolkitClipboard(text)) {
+    tellUser(fillIn(texts.clipboardLost, {describe(why, command.front(), texts)}));
+  }
+  endHandOver();
 }

@@ -15,8 +15,9 @@ struct HelperFailure {
   int code = 0;  // the errno of systemError, the exit status of failed
 };
 
-// Returns true when the helper took the text (its foreground part exited 0);
-// otherwise, when asked, says why not.
+// Returns true when the helper took the text (its foreground part exited 0)
+// within its budget; otherwise, when asked, says why not. A helper that has
+// not read all of the text by then is ended before it can take a part.
 bool spawnClipboardHelper(const std::vector<std::string>& command, std::string_view text,
                           HelperFailure* why = nullptr);
 

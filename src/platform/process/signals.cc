@@ -6,9 +6,10 @@
 #include <cerrno>
 #include <iterator>
 
-// Every handler here does only async-signal-safe work (tcsetattr, write,
-// _exit), so it acts on whichever thread the signal lands on: a toolkit's,
-// or the main one waiting for it or for the HTTP client's (which takes none).
+// Every handler here does only async-signal-safe work (a flag, tcgetpgrp,
+// tcsetattr, sigprocmask, write, _exit), so it acts on whichever thread the
+// signal lands on: a toolkit's, or the main one waiting for it or for the
+// HTTP client's (which takes none).
 
 namespace {
 
@@ -31,12 +32,34 @@ void write(std::string_view bytes) {
   }
 }
 
+volatile sig_atomic_t handingOver = 0;
+volatile sig_atomic_t endRequested = 0;
+
+bool inForeground() { return ::tcgetpgrp(held.fd) == ::getpgrp(); }
+
+// The terminal's mode belongs to its foreground: in the background (after
+// Ctrl-Z and `bg`) the mode was put back at the stop and is the foreground
+// job's now, so it is left alone. SIGTTOU stays blocked meanwhile, so that a
+// run sent to the background between the check and the call is not stopped.
+void setMode(const termios& mode) {
+  sigset_t ttou, previous;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  ::sigprocmask(SIG_BLOCK, &ttou, &previous);
+  if (inForeground()) ::tcsetattr(held.fd, TCSANOW, &mode);
+  ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
 void putTerminalBack() {
-  if (holding) ::tcsetattr(held.fd, TCSANOW, &held.saved);
+  if (holding) setMode(held.saved);
 }
 
 void endAsClose(int) {
-  if (holding) {
+  if (handingOver) {
+    endRequested = 1;
+    return;
+  }
+  if (holding && inForeground()) {
     putTerminalBack();
     write("\n");  // as the dialog leaves the line after Close
   }
@@ -76,9 +99,9 @@ void endByDefault(int signal) {
 // terminal already in single keys is left alone.
 void takeTerminalBack() {
   termios now;
-  if (holding && ::tcgetpgrp(held.fd) == ::getpgrp() && ::tcgetattr(held.fd, &now) == 0 &&
+  if (holding && inForeground() && ::tcgetattr(held.fd, &now) == 0 &&
       (now.c_lflag & (ICANON | ECHO)) != 0) {
-    ::tcsetattr(held.fd, TCSANOW, &held.singleKeys);
+    setMode(held.singleKeys);
     write(held.keyHints);
   }
 }
@@ -127,6 +150,15 @@ void prepareSignals() {
   }
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGHUP, SIG_IGN);
+}
+
+void beginHandOver() { handingOver = 1; }
+
+bool endAwaited() { return endRequested != 0; }
+
+void endHandOver() {
+  handingOver = 0;
+  if (endRequested) ::_exit(0);
 }
 
 void holdTerminal(int fd, const termios& saved, const termios& singleKeys, int outFd,

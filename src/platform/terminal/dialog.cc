@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -26,6 +28,65 @@ void writeAll(int fd, std::string_view bytes) {
     if (n <= 0) return;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
+}
+
+// Once a signal has ended the run, a terminal that stopped reading (a paused
+// window, a stalled connection) has this long to read the rest of the
+// sequence.
+constexpr auto kSequenceAfterSignal = std::chrono::seconds(2);
+
+// The clipboard sequence whole, or false when the terminal went away or a
+// signal's wait ran out first. fd does not block. SIGTERM and SIGINT are
+// held back but for the waits, so that one of them always wakes the wait.
+bool writeWholeSequence(int fd, std::string_view bytes) {
+  sigset_t ending, previous;
+  sigemptyset(&ending);
+  sigaddset(&ending, SIGTERM);
+  sigaddset(&ending, SIGINT);
+  ::pthread_sigmask(SIG_BLOCK, &ending, &previous);
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+  bool whole = true;
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EINTR) {
+      whole = false;
+      break;
+    }
+    if (!deadline && endAwaited()) {
+      deadline = std::chrono::steady_clock::now() + kSequenceAfterSignal;
+    }
+    timespec wait{};
+    if (deadline) {
+      const auto left = *deadline - std::chrono::steady_clock::now();
+      if (left <= std::chrono::steady_clock::duration::zero()) {
+        whole = false;
+        break;
+      }
+      const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+      wait = {static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+    }
+    pollfd writable{fd, POLLOUT, 0};
+    ::ppoll(&writable, 1, deadline ? &wait : nullptr, &previous);
+  }
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return whole;
+}
+
+// What the terminal has not read yet is dropped, and CAN ends the sequence
+// it may be inside without acting on it, so its clipboard keeps what it held.
+// Never a stop for doing so from the background.
+void cancelSequence(int fd) {
+  sigset_t ttou, previous;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  ::pthread_sigmask(SIG_BLOCK, &ttou, &previous);
+  ::tcflush(fd, TCOFLUSH);
+  [[maybe_unused]] const ssize_t n = ::write(fd, "\x18", 1);
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 std::optional<char> readByte(int fd) {
@@ -154,13 +215,20 @@ DialogChoice runTerminalDialog(const DialogContents& contents, const PlatformTex
 }
 
 void writeTerminalClipboard(std::string_view text, const PlatformTexts& texts) {
-  const int tty = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  const int tty = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (tty < 0) {
     tellUser(texts.noTerminalForClipboard);
     return;
   }
+  beginHandOver();
+  const bool whole = writeWholeSequence(tty, "\x1b]52;c;" + base64(text) + "\x07");
+  if (!whole) cancelSequence(tty);
+  endHandOver();
   // The terminal decides whether a program may set its clipboard, and says
   // nothing either way; so say what was done.
-  writeAll(tty, "\x1b]52;c;" + base64(text) + "\x07" + std::string(texts.handedToTerminal) + "\n");
+  if (whole) {
+    ::fcntl(tty, F_SETFL, 0);
+    writeAll(tty, std::string(texts.handedToTerminal) + "\n");
+  }
   ::close(tty);
 }
