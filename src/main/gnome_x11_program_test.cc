@@ -254,9 +254,13 @@ TEST(FaultsGnomeX11, SignalsAndTheDisplayClosingEndTheRunWithStatusZero) {
                 [log = std::make_shared<CompositorLog>()] { return !focusedDialog(*log).empty(); };
           },
       .setClipboard = [](std::string_view text) { setClipboard(text); },
+      .copy = [] { press("Return"); },
+      .helper = "xclip",
+      .keepsToolkitClipboard = true,  // mutter keeps it
       .clipboards = {{"an X client", xClipboard}},
   };
   expectSignalsEndTheRunAsClose(session);
+  expectSignalsDuringCopyLeaveNoPart(session);
   expectTooFewDescriptorsEndWell(session);
   expectTheDisplayClosingEndsTheRun(session, displayServer(), /*atDialog=*/true);
 }

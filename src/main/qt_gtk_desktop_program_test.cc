@@ -217,6 +217,12 @@ TEST(FaultsQtOnGtkDesktop, SignalsAndTheDisplayClosingEndTheRunWithStatusZero) {
           [](std::string_view text) {
             ASSERT_TRUE(spawnClipboardHelper({"xclip", "-selection", "clipboard", "-in"}, text));
           },
+      .copy =
+          [] {
+            runCommand({"xdotool", "windowfocus", "--sync", waitForDialog(), "key", "Return"});
+          },
+      .helper = "xclip",
+      .keepsToolkitClipboard = true,  // xfsettingsd's clipboard manager
       .clipboards = {{"an X client",
                       [] {
                         return runCommand({"xclip", "-o", "-selection", "clipboard", "-target",
@@ -226,6 +232,7 @@ TEST(FaultsQtOnGtkDesktop, SignalsAndTheDisplayClosingEndTheRunWithStatusZero) {
       .executable = bundle.executable,
   };
   expectSignalsEndTheRunAsClose(session);
+  expectSignalsDuringCopyLeaveNoPart(session);
   expectTooFewDescriptorsEndWell(session);
   expectTheDisplayClosingEndsTheRun(session, displayServer(), /*atDialog=*/true);
 }

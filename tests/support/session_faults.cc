@@ -152,7 +152,7 @@ void expectSignalsDuringCopyLeaveNoPart(const FaultSession& session) {
                        const std::function<void(PtyChild&)>& during) {
     session.setClipboard(kBefore);
     const auto dialogMapped = session.watchForDialog();
-    auto program = std::make_unique<PtyChild>(STATUS_CHECK_EXECUTABLE, environment);
+    auto program = std::make_unique<PtyChild>(session.executable, environment);
     EXPECT_TRUE(dialogMapped()) << program->screen();
     session.copy();
     during(*program);
@@ -209,9 +209,17 @@ void expectSignalsDuringCopyLeaveNoPart(const FaultSession& session) {
     const StandIn standIn(session, "exec sleep 30");
     const auto program = run(standIn.environment, [](PtyChild&) {});
     EXPECT_EQ(program->finish(seconds(10)), 0) << row;
-    EXPECT_NE(program->screen().find("(" + session.helper + ": it did not answer in time"),
-              std::string::npos)
-        << row << ": " << program->screen();
+    if (session.keepsToolkitClipboard) {
+      EXPECT_EQ(programOutput(*program), "") << row;
+      for (const auto& [reader, clipboard] : session.clipboards) {
+        EXPECT_EQ(described(clipboard(), report), "the whole report")
+            << row << ": the toolkit's clipboard, read by " << reader;
+      }
+    } else {
+      EXPECT_NE(program->screen().find("(" + session.helper + ": it did not answer in time"),
+                std::string::npos)
+          << row << ": " << program->screen();
+    }
   }
 
   // The real helper, the signal at a random moment of the hand-over.

@@ -21,6 +21,9 @@ struct FaultSession {
   std::function<void()> copy;
   // The session's clipboard helper, as the program finds it on PATH.
   std::string helper;
+  // Whether the session keeps the toolkit's clipboard once the program has
+  // gone (a clipboard manager, or mutter on X11), where no helper takes it.
+  bool keepsToolkitClipboard = false;
   // The session's clipboard as each kind of client reads it, by name.
   std::vector<std::pair<std::string, std::function<std::string()>>> clipboards;
   // The program run: the built one, or a copy of its bundle.
