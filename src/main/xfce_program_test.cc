@@ -229,19 +229,34 @@ TEST(XfceProgram, WithoutTheHelperTheClipboardManagerKeepsTheReport) {
 }
 
 // The toolkit's own warnings are not the user's business: a session without
-// XDG_RUNTIME_DIR (which GTK warns about) leaves the terminal blank.
+// XDG_RUNTIME_DIR, or one naming a GTK module that is not installed (as many
+// sessions name canberra-gtk-module, and GTK says so at every start), leaves
+// the terminal blank.
 TEST(XfceProgram, NothingButTheDialogReachesTheTerminal) {
   const auto nothing = nothingOnBrandPort();
-  auto environment = xfceEnvironment();
-  std::erase_if(environment,
-                [](const std::string& entry) { return entry.starts_with("XDG_RUNTIME_DIR="); });
-  PtyChild program(STATUS_CHECK_EXECUTABLE, environment);
-  const std::string window = waitForWindow();
-  ASSERT_FALSE(window.empty()) << program.screen();
-  ASSERT_TRUE(active(window));
-  pressKey("Escape");
-  ASSERT_EQ(program.finish(seconds(10)), 0);
-  EXPECT_EQ(program.screen(), "");
+  const struct {
+    const char* row;
+    const char* without;  // the variable taken out, or nullptr
+    const char* with;     // the one put in, or nullptr
+  } cases[] = {
+      {"no runtime directory", "XDG_RUNTIME_DIR=", nullptr},
+      {"a GTK module missing", nullptr, "GTK_MODULES=status-check-no-such-module"},
+  };
+  for (const auto& c : cases) {
+    auto environment = xfceEnvironment();
+    if (c.without) {
+      std::erase_if(environment,
+                    [&](const std::string& entry) { return entry.starts_with(c.without); });
+    }
+    if (c.with) environment.emplace_back(c.with);
+    PtyChild program(STATUS_CHECK_EXECUTABLE, environment);
+    const std::string window = waitForWindow();
+    ASSERT_FALSE(window.empty()) << c.row << program.screen();
+    ASSERT_TRUE(active(window)) << c.row;
+    pressKey("Escape");
+    ASSERT_EQ(program.finish(seconds(10)), 0) << c.row;
+    EXPECT_EQ(program.screen(), "") << c.row;
+  }
 }
 
 // Faults under GTK 3's dialog; the X server's end comes last, as it ends
