@@ -278,7 +278,7 @@ double lightness(const std::string& window) {
 // The theme changed in Xfce's settings while the dialog is open: the dialog
 // follows at once, as GTK 3 applications do (xfsettingsd tells every client
 // over XSETTINGS), Greybird light and Greybird-dark dark.
-TEST(XfceProgram, ATheThemeChangedWhileOpenIsFollowed) {
+TEST(XfceProgram, AThemeChangedWhileOpenIsFollowed) {
   const auto nothing = nothingOnBrandPort();
   const std::string theme = testEnvironment("XFCE_THEME");
   const bool dark = theme.ends_with("-dark");

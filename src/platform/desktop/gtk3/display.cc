@@ -100,8 +100,9 @@ DesktopSession openGtk3Display(std::vector<UnusableDisplay>& unusable) {
   g_set_prgname(std::string(ProductBrand::hostIdentifier).c_str());
   g_set_application_name(std::string(ProductBrand::displayName).c_str());
   // On X11 GTK takes the launcher's startup id from the environment itself
-  // (and unsets it). On Wayland the launcher's token is handed to it below,
-  // under either name: GNOME's launcher passes it as the startup id.
+  // (and unsets it). On Wayland the launcher's token, under either name
+  // (GNOME's launcher passes it as the startup id), is kept for the dialog
+  // once it is on screen. No helper inherits it.
   auto token = variable("XDG_ACTIVATION_TOKEN");
   if (!token) token = variable("DESKTOP_STARTUP_ID");
   if (chosen.session == DesktopSession::wayland) launchersToken = token;
