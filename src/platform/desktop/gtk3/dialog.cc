@@ -108,6 +108,41 @@ void giveIcons(GtkWindow* window, const char* bundle) {
   g_list_free_full(icons, g_object_unref);
 }
 
+void setButtonsFocusable(GtkDialog* dialog, bool focusable) {
+  for (const int response : {kCloseResponse, kCopyResponse}) {
+    if (GtkWidget* button = gtk_dialog_get_widget_for_response(dialog, response)) {
+      gtk_widget_set_can_focus(button, focusable);
+    }
+  }
+}
+
+// Copy takes the focus once the window has it, and only then: a screen
+// reader announces a new window (its heading and text) when it hears that
+// the window is active, and a focus it hears first it may read alone. Until
+// then no button can take the focus; Enter (the default, Copy) and Escape
+// answer the dialog with or without one.
+void focusCopyOnceActive(GtkDialog* dialog) {
+  gtk_window_set_focus(GTK_WINDOW(dialog), nullptr);
+  setButtonsFocusable(dialog, false);
+  g_signal_connect(
+      dialog, "focus-in-event", G_CALLBACK(+[](GtkWidget* window, GdkEvent*, gpointer) -> gboolean {
+        if (g_object_get_data(G_OBJECT(window), "focus-given")) return FALSE;
+        g_object_set_data(G_OBJECT(window), "focus-given", GINT_TO_POINTER(1));
+        // After the window's own accessible has told of it.
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT_IDLE,
+            +[](gpointer data) -> gboolean {
+              GtkDialog* shown = GTK_DIALOG(data);
+              setButtonsFocusable(shown, true);
+              gtk_widget_grab_focus(gtk_dialog_get_widget_for_response(shown, kCopyResponse));
+              return G_SOURCE_REMOVE;
+            },
+            g_object_ref(window), g_object_unref);
+        return FALSE;
+      }),
+      nullptr);
+}
+
 }  // namespace
 
 GtkWidget* newStatusDialog(const DialogContents& contents) {
@@ -143,6 +178,7 @@ GtkWidget* newStatusDialog(const DialogContents& contents) {
 
 DialogChoice runGtk3Dialog(const DialogContents& contents, const char* bundle) {
   GtkWidget* dialog = newStatusDialog(contents);
+  focusCopyOnceActive(GTK_DIALOG(dialog));
   activateOnceShown(dialog);
   gtk_window_present(GTK_WINDOW(dialog));
   giveIcons(GTK_WINDOW(dialog), bundle);
