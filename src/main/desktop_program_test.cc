@@ -227,40 +227,47 @@ TEST(DesktopProgram, UnopenableDisplayFallsBackToTheTerminal) {
 // Without its helper the report goes to the toolkit's own clipboard: a
 // clipboard manager keeps it past the program's exit; without one, a line on
 // standard error says it is lost.
+// The same through GTK 3's clipboard, where the session names a GTK desktop.
 TEST(DesktopProgram, MissingHelperFallsBackToTheToolkitClipboard) {
   const auto nothing = nothingOnBrandPort();
-  auto environment = desktopEnvironment();
-  for (std::string& entry : environment) {
-    if (entry.starts_with("PATH=")) entry = "PATH=/nonexistent";
-  }
-  for (const bool manager : {false, true}) {
-    std::unique_ptr<PtyChild> clipboardManager;
-    if (manager) {
-      clipboardManager = std::make_unique<PtyChild>("xfce4-clipman", desktopEnvironment());
-      ASSERT_TRUE(clipboardManagerWatches(seconds(10))) << clipboardManager->screen();
+  for (const char* desktop : {"", "XFCE"}) {
+    auto environment = desktopEnvironment();
+    for (std::string& entry : environment) {
+      if (entry.starts_with("PATH=")) entry = "PATH=/nonexistent";
     }
-    setClipboard("UTF8_STRING", "kept from before");
-    PtyChild program(STATUS_CHECK_EXECUTABLE, environment);
-    const std::string window = waitForDialog();
-    ASSERT_FALSE(window.empty()) << program.screen();
-    pressKey(window, "Return");
-    ASSERT_EQ(program.finish(seconds(15)), 0) << program.screen();
-    const bool said = program.screen().find(
-                          "could not be left on the clipboard (xclip: not found "
-                          "on PATH") != std::string::npos;
-    if (manager) {
-      EXPECT_FALSE(said) << program.screen();
-      // The manager puts the report back once it sees its owner gone.
-      std::string pasted;
-      const auto deadline = std::chrono::steady_clock::now() + seconds(5);
-      while (!JsonValue::accept(pasted = clipboard()) &&
-             std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (*desktop) environment.push_back(std::string("XDG_CURRENT_DESKTOP=") + desktop);
+    for (const bool manager : {false, true}) {
+      std::unique_ptr<PtyChild> clipboardManager;
+      if (manager) {
+        clipboardManager = std::make_unique<PtyChild>("xfce4-clipman", desktopEnvironment());
+        ASSERT_TRUE(clipboardManagerWatches(seconds(10))) << clipboardManager->screen();
       }
-      ASSERT_TRUE(JsonValue::accept(pasted)) << "clipboard: " << pasted;
-      EXPECT_EQ(JsonValue::parse(pasted)["serviceReachable"], false);
-    } else {
-      EXPECT_TRUE(said) << program.screen();
+      setClipboard("UTF8_STRING", "kept from before");
+      PtyChild program(STATUS_CHECK_EXECUTABLE, environment);
+      const std::string window = waitForDialog();
+      ASSERT_FALSE(window.empty()) << desktop << program.screen();
+      const bool gtk3 = runCommand({"cat", "/proc/" + std::to_string(program.pid()) + "/maps"})
+                            .output.find("libgtk-3") != std::string::npos;
+      EXPECT_EQ(gtk3, *desktop != '\0') << desktop << ": GTK 3's dialog only where named";
+      pressKey(window, "Return");
+      ASSERT_EQ(program.finish(seconds(15)), 0) << desktop << program.screen();
+      const bool said = program.screen().find(
+                            "could not be left on the clipboard (xclip: not found "
+                            "on PATH") != std::string::npos;
+      if (manager) {
+        EXPECT_FALSE(said) << desktop << program.screen();
+        // The manager puts the report back once it sees its owner gone.
+        std::string pasted;
+        const auto deadline = std::chrono::steady_clock::now() + seconds(5);
+        while (!JsonValue::accept(pasted = clipboard()) &&
+               std::chrono::steady_clock::now() < deadline) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_TRUE(JsonValue::accept(pasted)) << desktop << ": clipboard: " << pasted;
+        EXPECT_EQ(JsonValue::parse(pasted)["serviceReachable"], false);
+      } else {
+        EXPECT_TRUE(said) << desktop << program.screen();
+      }
     }
   }
 }

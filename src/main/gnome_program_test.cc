@@ -288,6 +288,26 @@ TEST(GnomeProgram, WithoutTheGtkModuleTheQtDialogServes) {
   std::filesystem::remove_all(copy);
 }
 
+// GTK 4 started and could not use the display (GDK_BACKEND names a backend
+// the GNOME module does not use): GTK 3, whose types share GTK 4's names,
+// never starts after it, neither through its module nor through Qt, which
+// would load it for its GTK 3 platform theme; the Qt dialog serves in its
+// own look.
+TEST(GnomeProgram, AfterGtk4StartedGtk3NeverStarts) {
+  auto environment = sessionEnvironment(true);
+  environment.push_back("GDK_BACKEND=x11");
+  const CompositorLog log;
+  PtyChild program(STATUS_CHECK_EXECUTABLE, environment);
+  EXPECT_FALSE(log.waitFor(R"(Focus --> (W\d+))").empty()) << program.screen() << log.since();
+  const std::string libraries = loadedLibraries(STATUS_CHECK_EXECUTABLE);
+  EXPECT_NE(libraries.find("libgtk-4"), std::string::npos) << "GTK 4 was tried";
+  EXPECT_NE(libraries.find("libQt6Widgets"), std::string::npos) << "Qt serves";
+  EXPECT_EQ(libraries.find("libgtk-3"), std::string::npos) << "no GTK 3 beside GTK 4";
+  press("Escape");
+  EXPECT_EQ(program.finish(seconds(10)), 0) << program.screen();
+  EXPECT_EQ(program.screen(), "") << "nothing on standard error";
+}
+
 // Faults under GNOME's alert; the compositor's end comes last, as it ends
 // the session.
 TEST(FaultsGnome, SignalsAndTheDisplayClosingEndTheRunWithStatusZero) {

@@ -118,6 +118,20 @@ ToolkitOrder toolkitOrder(std::string_view currentDesktop, [[maybe_unused]] bool
   return {qt, gtk3, gtk};
 }
 
+bool mayStartAfter(DesktopToolkit toolkit, StartedGtk started) {
+  switch (toolkit) {
+    case DesktopToolkit::gtk:
+      return started != StartedGtk::gtk3;
+    case DesktopToolkit::gtk3:
+      return started != StartedGtk::gtk4;
+    case DesktopToolkit::qt:
+      // Qt's GTK 3 platform theme would start GTK 3; the Qt module keeps to
+      // its own look where GTK 4 is in the process.
+      return true;
+  }
+  return true;
+}
+
 std::optional<DesktopBackend> openDesktop(Platform& platform, const std::filesystem::path& bundle,
                                           const ToolkitOrder& toolkits,
                                           const PlatformTexts& texts) {
@@ -138,11 +152,16 @@ std::optional<DesktopBackend> openDesktop(Platform& platform, const std::filesys
     }
     return false;
   };
+  // A module that could not use the display may have started its GTK all
+  // the same; the other GTK would then meet its types and fail in ways no
+  // module can catch, so the modules that would start it are passed over.
+  StartedGtk started = StartedGtk::none;
   for (const DesktopToolkit toolkit : toolkits) {
     if ((!named("WAYLAND_DISPLAY") || ruledOut(DesktopSession::wayland)) &&
         (!named("DISPLAY") || ruledOut(DesktopSession::x11))) {
       break;
     }
+    if (!mayStartAfter(toolkit, started)) continue;
     const auto module = bundle / "Contents" / "PlugIns" / moduleFile(toolkit);
     // Never unloaded: the toolkit stays in use until the process ends.
     void* library = ::dlopen(module.c_str(), RTLD_LAZY | RTLD_LOCAL);
@@ -162,6 +181,7 @@ std::optional<DesktopBackend> openDesktop(Platform& platform, const std::filesys
     };
     open(platform, bundle.c_str(), &desktop);
     if (desktop.session != DesktopSession::none) return desktop;
+    if (desktop.startedGtk != StartedGtk::none) started = desktop.startedGtk;
     for (UnusableDisplay& found : desktop.unusable) {
       std::erase_if(unusable, [&](const UnusableDisplay& u) { return u.kind == found.kind; });
       unusable.push_back(std::move(found));

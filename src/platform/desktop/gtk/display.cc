@@ -35,6 +35,8 @@ void silenceToolkit() {
   g_set_printerr_handler(dropText);
 }
 
+bool started = false;
+
 std::optional<std::string> variable(const char* name) {
   const char* value = std::getenv(name);
   if (!value || !*value) return std::nullopt;
@@ -120,6 +122,7 @@ DesktopSession openGtkDisplay(std::vector<UnusableDisplay>& unusable) {
   const int connection = wayland ? handWaylandConnectionToToolkit() : -1;
   // GLib's and GTK's threads start now.
   bool opened = false;
+  started = true;
   startThreadsLeavingSignalsToMain([&] { opened = gtk_init_check(); });
   if (!opened || !gdk_display_get_default()) {
     // The X display answered, so it is GTK that cannot use it (GDK_BACKEND
@@ -135,3 +138,5 @@ DesktopSession openGtkDisplay(std::vector<UnusableDisplay>& unusable) {
   startThreadsLeavingSignalsToMain(adw_init);
   return chosen.kind;
 }
+
+bool gtkStarted() { return started; }

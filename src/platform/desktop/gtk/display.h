@@ -11,3 +11,7 @@
 // GTK, nothing of GLib's logging on standard error. Wayland, X11 or, with
 // unusable filled, none.
 DesktopSession openGtkDisplay(std::vector<UnusableDisplay>& unusable);
+
+// Whether GTK has been started in this process, on a display it could use
+// or not: a failed start has registered its types all the same.
+bool gtkStarted();

@@ -13,6 +13,7 @@ extern "C" __attribute__((visibility("default"))) void openDesktopSession(Platfo
   // Before the toolkit starts, which starts watching the display.
   whenDisplayCloses(backend.displayClosed);
   backend.session = openGtkDisplay(backend.unusable);
+  if (gtkStarted()) backend.startedGtk = StartedGtk::gtk4;
   if (backend.session == DesktopSession::none) return;
   // GTK starts with the display, which it alone can tell usable; the
   // application's identity went to it then.
