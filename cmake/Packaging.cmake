@@ -52,7 +52,7 @@ set(BUNDLE_DEST "${BUNDLE_INSTALL_DIR}/${BRAND_APPLICATION_NAME}/Contents")
 install(FILES "${BUNDLE_DIR}/Contents/Info.plist" DESTINATION "${BUNDLE_DEST}")
 install(FILES ${BUNDLE_ICONS} DESTINATION "${BUNDLE_DEST}/Resources/icons")
 install(TARGETS status_check RUNTIME DESTINATION "${BUNDLE_DEST}/MacOS")
-install(TARGETS status_desktop_qt_module status_desktop_gtk_module
+install(TARGETS status_desktop_qt_module status_desktop_gtk_module status_desktop_gtk3_module
         LIBRARY DESTINATION "${BUNDLE_DEST}/PlugIns")
 # The link is made in the build tree and installed as it is, so the install
 # manifest lists it like every other file.
@@ -97,7 +97,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Called at run time, so no library dependency names them. The libraries of
-# both desktop modules (Qt, and GTK 4 with libadwaita) come from shlibdeps.
+# the desktop modules (Qt; GTK 4 with libadwaita; GTK 3) come from shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-wayland, xclip, wl-clipboard")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -125,11 +125,12 @@ dpkg-query -W -f='${Depends}\n' "$package" | tr ',' '\n' | sed 's/^ *//' >"$work
 for needed in qt6-qpa-plugins qt6-wayland xclip wl-clipboard; do
   grep -qx "$needed" "$work/depends" || fail "package does not depend on $needed: $(cat "$work/depends")"
 done
-# GNOME's alert, with the Qt dialog for every other session.
-for needed in libgtk-4-1 libadwaita-1-0 libqt6widgets6; do
+# GNOME's alert, the other GTK desktops' alert, and the Qt dialog for every
+# other session.
+for needed in libgtk-4-1 libadwaita-1-0 libgtk-3-0 libqt6widgets6; do
   grep -q "^$needed\b" "$work/depends" || fail "package does not depend on $needed: $(cat "$work/depends")"
 done
-for module in qt gtk; do
+for module in qt gtk gtk3; do
   dpkg -L "$package" | grep -q "/Contents/PlugIns/libstatus-desktop-$module.so$" ||
     fail "the $module desktop module is not in the package"
 done

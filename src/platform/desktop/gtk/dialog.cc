@@ -6,6 +6,7 @@
 #include <string>
 
 #include "brand/product_brand.h"
+#include "platform/desktop/text_runs.h"
 
 namespace {
 
@@ -136,42 +137,6 @@ int monitorHeight() {
   return area.height / scale;
 }
 
-// Whether a run of the label's text that may not be broken (from one
-// line-break opportunity to the next) may be wider than width, in logical
-// pixels: only then must lines break inside words too, which on a long text
-// costs Pango several times the plain word wrap. Told from the text set on
-// one line, cluster by cluster; where right-to-left text turns the visual
-// order against the text's, the answer is yes.
-bool hasRunWiderThan(GtkWidget* label, const std::string& text, int width) {
-  PangoLayout* layout = gtk_widget_create_pango_layout(label, text.c_str());
-  int count = 0;
-  const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(layout, &count);
-  PangoLayoutIter* cluster = pango_layout_get_iter(layout);
-  bool wider = false;
-  int run = 0;  // Pango units since the last break opportunity
-  int character = 0;
-  int byte = 0;
-  do {
-    const int index = pango_layout_iter_get_index(cluster);
-    if (index < byte) {
-      wider = true;
-      break;
-    }
-    while (byte < index && character < count) {
-      byte = static_cast<int>(g_utf8_next_char(text.c_str() + byte) - text.c_str());
-      ++character;
-    }
-    if (character < count && attrs[character].is_line_break) run = 0;
-    PangoRectangle logical{};
-    pango_layout_iter_get_cluster_extents(cluster, nullptr, &logical);
-    run += logical.width;
-    wider = run > width * PANGO_SCALE;
-  } while (!wider && pango_layout_iter_next_cluster(cluster));
-  pango_layout_iter_free(cluster);
-  g_object_unref(layout);
-  return wider;
-}
-
 // The body as the alert shows it; one taller than the monitor leaves room
 // for scrolls inside the alert instead, in a label styled as the body, so
 // that the heading and the responses stay on screen and the window stays
@@ -183,7 +148,10 @@ void setBody(AdwMessageDialog* message, const std::string& text) {
   gtk_label_set_xalign(GTK_LABEL(label), 0.5);
   gtk_widget_add_css_class(label, "body");
   g_object_ref_sink(label);
-  if (hasRunWiderThan(label, text, kNarrowestBody)) {
+  PangoLayout* oneLine = gtk_widget_create_pango_layout(label, text.c_str());
+  const bool wideRun = hasRunWiderThan(oneLine, kNarrowestBody);
+  g_object_unref(oneLine);
+  if (wideRun) {
     gtk_label_set_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
   }
   const int room = std::max(monitorHeight() - kBesideTheBody, 120);

@@ -1,0 +1,110 @@
+#include "platform/desktop/gtk3/display.h"
+
+#include <gdk/gdkwayland.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "brand/product_brand.h"
+#include "platform/desktop/display_check.h"
+#include "platform/desktop/display_loss.h"
+#include "platform/process/environment.h"
+#include "platform/process/thread_signals.h"
+
+namespace {
+
+// GDK says so here (its X11 I/O error handler) before it ends the process
+// for a broken display connection.
+GLogWriterOutput dropLog(GLogLevelFlags, const GLogField*, gsize, gpointer) {
+  endRunIfDisplayClosed();
+  return G_LOG_WRITER_HANDLED;
+}
+void dropText(const gchar*) {}
+
+// GTK and GLib talk on standard error (a missing accessibility bus, a theme
+// it cannot parse); what the user should know we say ourselves.
+void silenceToolkit() {
+  static bool silenced = false;
+  if (silenced) return;
+  silenced = true;
+  g_log_set_writer_func(dropLog, nullptr, nullptr);
+  g_set_printerr_handler(dropText);
+}
+
+std::optional<std::string> variable(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value || !*value) return std::nullopt;
+  return value;
+}
+
+// Which display GTK may open, and the descriptor it will use for it.
+struct Chosen {
+  DesktopSession session = DesktopSession::none;
+  int connection = -1;
+};
+
+Chosen chooseDisplay(std::vector<UnusableDisplay>& unusable) {
+  if (named("WAYLAND_DISPLAY")) {
+    if (const auto problem = waylandProblem()) {
+      unusable.push_back({DesktopSession::wayland, std::getenv("WAYLAND_DISPLAY"), *problem});
+    } else {
+      gdk_set_allowed_backends("wayland");
+      return {DesktopSession::wayland, handWaylandConnectionToToolkit()};
+    }
+  }
+  if (named("DISPLAY")) {
+    if (const auto problem = x11Problem()) {
+      unusable.push_back({DesktopSession::x11, std::getenv("DISPLAY"), *problem});
+    } else {
+      gdk_set_allowed_backends("x11");
+      return {DesktopSession::x11, -1};
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+DesktopSession openGtk3Display(std::vector<UnusableDisplay>& unusable) {
+  const Chosen chosen = chooseDisplay(unusable);
+  if (chosen.session == DesktopSession::none) return DesktopSession::none;
+  silenceToolkit();
+  // The X11 resource name and the Wayland app id are the desktop file's
+  // identifier, so that docks and switchers find the desktop entry.
+  g_set_prgname(std::string(ProductBrand::hostIdentifier).c_str());
+  g_set_application_name(std::string(ProductBrand::displayName).c_str());
+  // On X11 GTK takes the launcher's startup id from the environment itself
+  // (and unsets it). On Wayland the launcher's token is handed to it below,
+  // under either name: GNOME's launcher passes it as the startup id.
+  auto token = variable("XDG_ACTIVATION_TOKEN");
+  if (!token) token = variable("DESKTOP_STARTUP_ID");
+  ::unsetenv("XDG_ACTIVATION_TOKEN");
+  if (chosen.session == DesktopSession::wayland) ::unsetenv("DESKTOP_STARTUP_ID");
+  // GLib's and GTK's threads start now.
+  bool opened = false;
+  startThreadsLeavingSignalsToMain([&] { opened = gtk_init_check(nullptr, nullptr); });
+  const char* name =
+      std::getenv(chosen.session == DesktopSession::wayland ? "WAYLAND_DISPLAY" : "DISPLAY");
+  if (!opened) {
+    unusable.push_back({chosen.session, name ? name : "",
+                        chosen.session == DesktopSession::wayland ? DisplayProblem::refused
+                                                                  : DisplayProblem::cannotOpen});
+    return DesktopSession::none;
+  }
+  // The X11 resource class is the product's name, as Qt's is; GTK sets its
+  // own while it starts.
+  gdk_set_program_class(std::string(ProductBrand::displayName).c_str());
+  GdkDisplay* display = gdk_display_get_default();
+  if (chosen.session == DesktopSession::x11) {
+    watchDisplayConnection(ConnectionNumber(gdk_x11_display_get_xdisplay(display)));
+  } else {
+    watchDisplayConnection(chosen.connection);
+    // The first window to take the focus uses the launcher's token up. No
+    // helper inherits it.
+    if (token) gdk_wayland_display_set_startup_notification_id(display, token->c_str());
+  }
+  return chosen.session;
+}

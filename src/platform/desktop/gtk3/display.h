@@ -1,0 +1,13 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/desktop/module.h"
+
+// Opens GTK 3 on the session's display, Wayland first, then X11, each only
+// once it is known to answer: the desktop's theme, font and icons come with
+// it (its settings daemon's XSETTINGS on X11, GSettings on Wayland), the
+// launcher's startup id or activation token goes to GTK, the program is
+// named as its desktop entry, and nothing of GLib's logging reaches standard
+// error. The session it opened or, with unusable filled, none.
+DesktopSession openGtk3Display(std::vector<UnusableDisplay>& unusable);

@@ -1,0 +1,24 @@
+#include <type_traits>
+
+#include "platform/desktop/display_loss.h"
+#include "platform/desktop/gtk3/clipboard.h"
+#include "platform/desktop/gtk3/dialog.h"
+#include "platform/desktop/gtk3/display.h"
+#include "platform/desktop/module.h"
+
+extern "C" __attribute__((visibility("default"))) void openDesktopSession(Platform& platform,
+                                                                          const char*,
+                                                                          DesktopBackend* result) {
+  DesktopBackend& backend = *result;
+  // Before the toolkit starts, which starts watching the display.
+  whenDisplayCloses(backend.displayClosed);
+  backend.session = openGtk3Display(backend.unusable);
+  if (backend.session == DesktopSession::none) return;
+  // GTK starts with the display, which it alone can tell usable; the
+  // application's identity went to it then.
+  platform.activate = [] {};
+  platform.runDialog = runGtk3Dialog;
+  backend.keepOnToolkitClipboard = keepOnGtk3Clipboard;
+}
+
+static_assert(std::is_same_v<decltype(&openDesktopSession), OpenDesktopFunction>);
