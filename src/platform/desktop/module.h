@@ -32,8 +32,16 @@ struct UnusableDisplay {
   DisplayProblem problem;
 };
 
+// Which GTK a module has started in this process. GTK 3 and GTK 4 register
+// types of the same names, so once one has started (even on a display it
+// then found unusable) the other cannot start in the same process. Qt's
+// GTK 3 platform theme is GTK 3.
+enum class StartedGtk { none, gtk3, gtk4 };
+
 struct DesktopBackend {
   DesktopSession session = DesktopSession::none;
+  // Set by a module that started a GTK, whether or not it can use the display.
+  StartedGtk startedGtk = StartedGtk::none;
   // With none: every display that is named and why it cannot be used.
   std::vector<UnusableDisplay> unusable;
   // The toolkit's own clipboard, for when no helper can take the text; true

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -117,6 +118,18 @@ ToolkitOrder toolkitOrder(std::string_view currentDesktop, bool waylandNamed) {
   return {qt, gtk3, gtk};
 }
 
+bool mayStartAfter(DesktopToolkit toolkit, StartedGtk started) {
+  switch (toolkit) {
+    case DesktopToolkit::gtk:
+      return started != StartedGtk::gtk3;
+    case DesktopToolkit::gtk3:
+      return started != StartedGtk::gtk4;
+    case DesktopToolkit::qt:
+      break;
+  }
+  return true;
+}
+
 std::optional<DesktopBackend> openDesktop(Platform& platform, const std::filesystem::path& bundle,
                                           const ToolkitOrder& toolkits,
                                           const PlatformTexts& texts) {
@@ -137,10 +150,20 @@ std::optional<DesktopBackend> openDesktop(Platform& platform, const std::filesys
     }
     return false;
   };
+  // A module that could not use the display may have started its GTK all
+  // the same; the other GTK would then meet its types and fail in ways no
+  // module can catch, so the modules that would start it are passed over.
+  StartedGtk started = StartedGtk::none;
   for (const DesktopToolkit toolkit : toolkits) {
     if ((!named("WAYLAND_DISPLAY") || ruledOut(DesktopSession::wayland)) &&
         (!named("DISPLAY") || ruledOut(DesktopSession::x11))) {
       break;
+    }
+    if (!mayStartAfter(toolkit, started)) continue;
+    if (toolkit == DesktopToolkit::qt && started == StartedGtk::gtk4) {
+      // On a GTK desktop Qt would load its GTK 3 platform theme; its own
+      // GNOME theme is what it falls back on where that one cannot load.
+      ::setenv("QT_QPA_PLATFORMTHEME", "gnome", 1);
     }
     const auto module = bundle / "Contents" / "PlugIns" / moduleFile(toolkit);
     // Never unloaded: the toolkit stays in use until the process ends.
@@ -161,6 +184,7 @@ std::optional<DesktopBackend> openDesktop(Platform& platform, const std::filesys
     };
     open(platform, bundle.c_str(), &desktop);
     if (desktop.session != DesktopSession::none) return desktop;
+    if (desktop.startedGtk != StartedGtk::none) started = desktop.startedGtk;
     for (UnusableDisplay& found : desktop.unusable) {
       std::erase_if(unusable, [&](const UnusableDisplay& u) { return u.kind == found.kind; });
       unusable.push_back(std::move(found));

@@ -19,6 +19,12 @@ using ToolkitOrder = std::array<DesktopToolkit, 3>;
 // whose first desktop the program knows decides.
 ToolkitOrder toolkitOrder(std::string_view currentDesktop, bool waylandNamed);
 
+// Whether the toolkit's module may still start in a process where an
+// earlier module started that GTK: never GTK 3 beside GTK 4 or GTK 4 beside
+// GTK 3, whose types share their names. Qt may, without its GTK 3 platform
+// theme where GTK 4 has started (openDesktop sees to that).
+bool mayStartAfter(DesktopToolkit toolkit, StartedGtk started);
+
 // Loads the first of the toolkits' modules that can be loaded and really
 // use a display, and lets it fill the platform's activation and dialog
 // slots. When none can, the platform stays as it was and one line on

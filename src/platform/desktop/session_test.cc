@@ -41,3 +41,29 @@ TEST(ToolkitOrder, EachDesktopsOwnToolkitFirstThenTheOthers) {
         << row << ": each toolkit once, the others as fallbacks";
   }
 }
+
+// GTK 3 and GTK 4 cannot both start in one process: after a module that
+// started one (and could not use the display), the other's module is passed
+// over; Qt still serves.
+TEST(ToolkitOrder, NoGtkStartsBesideTheOther) {
+  using enum DesktopToolkit;
+  const struct {
+    const char* row;
+    DesktopToolkit toolkit;
+    StartedGtk started;
+    bool mayStart;
+  } cases[] = {
+      {"GTK 4 first", gtk, StartedGtk::none, true},
+      {"GTK 3 first", gtk3, StartedGtk::none, true},
+      {"Qt first", qt, StartedGtk::none, true},
+      {"GTK 4 after GTK 4", gtk, StartedGtk::gtk4, true},
+      {"GTK 3 after GTK 3", gtk3, StartedGtk::gtk3, true},
+      {"GTK 3 after GTK 4", gtk3, StartedGtk::gtk4, false},
+      {"GTK 4 after GTK 3", gtk, StartedGtk::gtk3, false},
+      {"Qt after GTK 3", qt, StartedGtk::gtk3, true},
+      {"Qt after GTK 4", qt, StartedGtk::gtk4, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(mayStartAfter(c.toolkit, c.started), c.mayStart) << c.row;
+  }
+}

@@ -1,3 +1,5 @@
+#include <gtk/gtk.h>
+
 #include <type_traits>
 
 #include "platform/desktop/display_loss.h"
@@ -13,6 +15,7 @@ extern "C" __attribute__((visibility("default"))) void openDesktopSession(Platfo
   // Before the toolkit starts, which starts watching the display.
   whenDisplayCloses(backend.displayClosed);
   backend.session = openGtkDisplay(backend.unusable);
+  if (gtk_is_initialized()) backend.startedGtk = StartedGtk::gtk4;
   if (backend.session == DesktopSession::none) return;
   // GTK starts with the display, which it alone can tell usable; the
   // application's identity went to it then.

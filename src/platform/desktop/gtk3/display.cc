@@ -34,6 +34,8 @@ void silenceToolkit() {
   g_set_printerr_handler(dropText);
 }
 
+bool started = false;
+
 std::optional<std::string> variable(const char* name) {
   const char* value = std::getenv(name);
   if (!value || !*value) return std::nullopt;
@@ -85,6 +87,7 @@ DesktopSession openGtk3Display(std::vector<UnusableDisplay>& unusable) {
   if (chosen.session == DesktopSession::wayland) ::unsetenv("DESKTOP_STARTUP_ID");
   // GLib's and GTK's threads start now.
   bool opened = false;
+  started = true;
   startThreadsLeavingSignalsToMain([&] { opened = gtk_init_check(nullptr, nullptr); });
   const char* name =
       std::getenv(chosen.session == DesktopSession::wayland ? "WAYLAND_DISPLAY" : "DISPLAY");
@@ -108,3 +111,5 @@ DesktopSession openGtk3Display(std::vector<UnusableDisplay>& unusable) {
   }
   return chosen.session;
 }
+
+bool gtk3Started() { return started; }

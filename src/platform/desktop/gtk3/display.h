@@ -11,3 +11,7 @@
 // named as its desktop entry, and nothing of GLib's logging reaches standard
 // error. The session it opened or, with unusable filled, none.
 DesktopSession openGtk3Display(std::vector<UnusableDisplay>& unusable);
+
+// Whether GTK 3 has been started in this process, on a display it could use
+// or not.
+bool gtk3Started();

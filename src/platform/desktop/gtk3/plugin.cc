@@ -13,6 +13,7 @@ extern "C" __attribute__((visibility("default"))) void openDesktopSession(Platfo
   // Before the toolkit starts, which starts watching the display.
   whenDisplayCloses(backend.displayClosed);
   backend.session = openGtk3Display(backend.unusable);
+  if (gtk3Started()) backend.startedGtk = StartedGtk::gtk3;
   if (backend.session == DesktopSession::none) return;
   // GTK starts with the display, which it alone can tell usable; the
   // application's identity went to it then.
