@@ -12,4 +12,8 @@ for desktop in cinnamon mate; do
       { echo "failed: $desktop ${theme:-(default theme)}" >&2; status=1; }
   done
 done
+for theme in Greybird Greybird-dark; do
+  XFCE_THEME=$theme "$here/with_xfce.sh" "$1" --gtest_filter=GtkDesktopTheme.* --gtest_brief=1 ||
+    { echo "failed: xfce $theme" >&2; status=1; }
+done
 exit "$status"

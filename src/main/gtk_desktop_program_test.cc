@@ -1,7 +1,7 @@
-// The built program in the X11 session of a GTK desktop (Cinnamon, MATE):
-// the desktop's own window manager and settings daemon on a private X
-// server and session bus, which the test command starts
-// (tests/with_cinnamon.sh, tests/with_mate.sh). Keys go to whatever window
+// The built program in the X11 session of a GTK desktop (Cinnamon, MATE,
+// and Xfce for the theme's row): the desktop's own window manager and
+// settings daemon on a private X server and session bus, which the test
+// command starts (tests/with_cinnamon.sh, with_mate.sh, with_xfce.sh). Keys go to whatever window
 // has the focus, and the clipboard is read back with xclip after the
 // program has exited.
 #include <gtest/gtest.h>
@@ -34,18 +34,22 @@ constexpr const char* kReadyStatus = "Version " STATUS_CHECK_VERSION
 
 std::vector<std::string> sessionEnvironment() {
   auto environment = baseEnvironment();
-  std::erase_if(environment, [](const std::string& entry) { return entry.starts_with("HOME="); });
   for (const char* name :
-       {"DISPLAY", "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS", "XDG_CURRENT_DESKTOP", "HOME",
+       {"DISPLAY", "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS", "XDG_CURRENT_DESKTOP",
         "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) {
-    environment.push_back(std::string(name) + "=" + testEnvironment(name));
+    if (const std::string value = testEnvironment(name); !value.empty()) {
+      environment.push_back(std::string(name) + "=" + value);
+    }
   }
   return environment;
 }
 
-// Which desktop and theme a row ran in.
+// Which desktop and theme a row ran in (Xfce's harness names its theme
+// itself).
 std::string sessionName() {
-  return testEnvironment("XDG_CURRENT_DESKTOP") + " (" + testEnvironment("DESKTOP_GTK_THEME") + ")";
+  std::string theme = testEnvironment("DESKTOP_GTK_THEME");
+  if (theme.empty()) theme = testEnvironment("XFCE_THEME");
+  return testEnvironment("XDG_CURRENT_DESKTOP") + " (" + theme + ")";
 }
 
 // The mapped window of that exact title, waiting at most 10 seconds. Asked
@@ -223,12 +227,16 @@ TEST(GtkDesktopTheme, DrawnInTheDesktopsThemeAsItsOwnAlertIs) {
   std::string referenceWindow;
   const auto reference = showReferenceAlert(referenceWindow);
   ASSERT_TRUE(reference);
-  const DialogColours expected = dialogColours(takeWindowPicture(referenceWindow));
+  const WindowPicture alert = takeDrawnWindowPicture(referenceWindow);
+  ASSERT_FALSE(alert.pixels.empty()) << sessionName() << ": the alert's picture never settled";
+  const DialogColours expected = dialogColours(alert);
   PtyChild program(STATUS_CHECK_EXECUTABLE, sessionEnvironment());
   const std::string window = waitForWindow("Velmarine Local");
   ASSERT_FALSE(window.empty()) << sessionName() << ": " << program.screen();
   ASSERT_TRUE(becomesActive(window)) << sessionName();
-  const DialogColours colours = dialogColours(takeWindowPicture(window));
+  const WindowPicture dialog = takeDrawnWindowPicture(window);
+  ASSERT_FALSE(dialog.pixels.empty()) << sessionName() << ": the dialog's picture never settled";
+  const DialogColours colours = dialogColours(dialog);
   EXPECT_TRUE(coloursMatch(colours.background, expected.background, 2))
       << sessionName() << ": background " << colourName(colours.background) << ", the alert's "
       << colourName(expected.background);

@@ -3,11 +3,14 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -53,6 +56,25 @@ WindowPicture takeWindowPicture(const std::string& window) {
     picture.pixels[i] = value & 0xffffff;
   }
   return picture;
+}
+
+WindowPicture takeDrawnWindowPicture(const std::string& window) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  WindowPicture last = takeWindowPicture(window);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    WindowPicture picture = takeWindowPicture(window);
+    const bool drawn =
+        !picture.pixels.empty() &&
+        std::any_of(picture.pixels.begin(), picture.pixels.end(),
+                    [&](std::uint32_t pixel) { return pixel != picture.pixels.front(); });
+    if (drawn && picture.width == last.width && picture.height == last.height &&
+        picture.pixels == last.pixels) {
+      return picture;
+    }
+    last = std::move(picture);
+  }
+  return {};
 }
 
 DialogColours dialogColours(const WindowPicture& picture) {

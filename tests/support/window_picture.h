@@ -16,6 +16,11 @@ struct WindowPicture {
 // when the server has none.
 WindowPicture takeWindowPicture(const std::string& window);
 
+// The picture once the window has been drawn: the same twice running, and
+// more than one colour (a window not yet drawn is all one), waiting at most
+// 5 seconds; empty when it never settles.
+WindowPicture takeDrawnWindowPicture(const std::string& window);
+
 // What a theme paints a dialog with: the colour that covers most of the
 // window, and the face of its buttons, read across the middle of the lowest
 // band of rows that is not all background (the button row, at the bottom of
