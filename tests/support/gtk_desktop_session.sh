@@ -49,7 +49,8 @@ done
   settings=("${@:1:$count}"); shift "$count"
   for setting in "${settings[@]}"; do
     schema=${setting%%:*} rest=${setting#*:}
-    gsettings set "$schema" "${rest%%=*}" "${rest#*=}"
+    timeout 10 gsettings set "$schema" "${rest%%=*}" "${rest#*=}" ||
+      { echo "gsettings could not set $setting" >&2; exit 1; }
   done
   started=()
   stop() { for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done; }
