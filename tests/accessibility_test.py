@@ -2,7 +2,8 @@
 """The built program as a screen reader meets it, through the real AT-SPI bus.
 
 Run on an X server with a window manager and a private session bus (see
-with_accessibility.sh). Usage: accessibility_test.py PROGRAM
+with_accessibility.sh, or with_xfce.sh for GTK 3's dialog).
+Usage: accessibility_test.py PROGRAM [gtk3]
 """
 import json
 import os
@@ -12,6 +13,10 @@ import sys
 import pyatspi
 
 program = sys.argv[1]
+# GTK 3's dialog, in an Xfce session, has its buttons in the GTK desktops'
+# order: Close, then Copy.
+gtk3 = sys.argv[2:] == ["gtk3"]
+buttons = ["Close", "Copy diagnostics"] if gtk3 else ["Copy diagnostics", "Close"]
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
 from atspi_checks import (check, check_markup_shown_as_text, check_one_alert,  # noqa: E402
                           failures, find_application, hold_brand_port, reading_order, walk)
@@ -35,8 +40,8 @@ try:
     check(texts and texts[0][1] == "Velmarine Local", "the headline first: %s" % texts)
     check(len(texts) > 1 and texts[1][1].startswith("Version ") and "not responding" in texts[1][1],
           "the body second: %s" % texts)
-    check([t for k, t in texts if k == "button"] == ["Copy diagnostics", "Close"],
-          "the buttons last, Copy first: %s" % texts)
+    check([t for k, t in texts if k == "button"] == buttons,
+          "the buttons last, in their order: %s" % texts)
 
     focused = [n for n in nodes if n.getState().contains(pyatspi.STATE_FOCUSED)]
     check(len(focused) == 1, "exactly one focused object: %s"
@@ -49,8 +54,10 @@ try:
     # Press, as a screen reader's user does, and read the clipboard back.
     action = copy[0].queryAction()
     names = [action.getName(i) for i in range(action.nActions)]
-    check("Press" in names, "Copy offers Press: %s" % names)
-    action.doAction(names.index("Press") if "Press" in names else 0)
+    # Qt names the action Press, GTK 3 click.
+    press = "click" if gtk3 else "Press"
+    check(press in names, "Copy offers %s: %s" % (press, names))
+    action.doAction(names.index(press) if press in names else 0)
     check(child.wait(timeout=10) == 0, "the program ends with status 0")
     pasted = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-target", "UTF8_STRING"],
                             capture_output=True, timeout=10).stdout

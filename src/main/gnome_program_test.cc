@@ -368,6 +368,24 @@ TEST(GnomeProgram, WithoutTheGtkModuleTheQtDialogServes) {
   std::filesystem::remove_all(copy);
 }
 
+// GTK 4 started and could not use the display (GDK_BACKEND names a backend
+// the GNOME module does not use): GTK 3, whose types share GTK 4's names,
+// never starts after it, neither through its module nor through Qt, which
+// loads it for its GTK 3 platform theme on GNOME. The terminal serves.
+TEST(GnomeProgram, AfterGtk4StartedGtk3NeverStarts) {
+  auto environment = sessionEnvironment(true);
+  environment.push_back("GDK_BACKEND=x11");
+  PtyChild program(STATUS_CHECK_EXECUTABLE, environment);
+  ASSERT_TRUE(program.waitFor("[Esc/2]", seconds(10))) << program.screen();
+  const std::string libraries = loadedLibraries(STATUS_CHECK_EXECUTABLE);
+  EXPECT_NE(libraries.find("libgtk-4"), std::string::npos) << "GTK 4 was tried";
+  EXPECT_EQ(libraries.find("libgtk-3"), std::string::npos) << "no GTK 3 beside GTK 4";
+  EXPECT_EQ(libraries.find("libQt6Gui"), std::string::npos) << "nor Qt, which would load it";
+  program.send("2");
+  EXPECT_EQ(program.finish(seconds(10)), 0) << program.screen();
+  EXPECT_EQ(program.screen().rfind("Velmarine Local: ", 0), 0u) << program.screen();
+}
+
 // Faults under GNOME's alert; the compositor's end comes last, as it ends
 // the session.
 TEST(FaultsGnome, SignalsAndTheDisplayClosingEndTheRunWithStatusZero) {

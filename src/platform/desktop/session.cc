@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -125,7 +124,10 @@ bool mayStartAfter(DesktopToolkit toolkit, StartedGtk started) {
     case DesktopToolkit::gtk3:
       return started != StartedGtk::gtk4;
     case DesktopToolkit::qt:
-      break;
+      // On GNOME, the only desktop where GTK 4 comes before Qt, Qt loads
+      // its GTK 3 platform theme, which starts GTK 3; it prefers a theme
+      // plugin to any built-in theme the environment names.
+      return started != StartedGtk::gtk4;
   }
   return true;
 }
@@ -160,11 +162,6 @@ std::optional<DesktopBackend> openDesktop(Platform& platform, const std::filesys
       break;
     }
     if (!mayStartAfter(toolkit, started)) continue;
-    if (toolkit == DesktopToolkit::qt && started == StartedGtk::gtk4) {
-      // On a GTK desktop Qt would load its GTK 3 platform theme; its own
-      // GNOME theme is what it falls back on where that one cannot load.
-      ::setenv("QT_QPA_PLATFORMTHEME", "gnome", 1);
-    }
     const auto module = bundle / "Contents" / "PlugIns" / moduleFile(toolkit);
     // Never unloaded: the toolkit stays in use until the process ends.
     void* library = ::dlopen(module.c_str(), RTLD_LAZY | RTLD_LOCAL);

@@ -21,8 +21,8 @@ ToolkitOrder toolkitOrder(std::string_view currentDesktop, bool waylandNamed);
 
 // Whether the toolkit's module may still start in a process where an
 // earlier module started that GTK: never GTK 3 beside GTK 4 or GTK 4 beside
-// GTK 3, whose types share their names. Qt may, without its GTK 3 platform
-// theme where GTK 4 has started (openDesktop sees to that).
+// GTK 3, whose types share their names; nor Qt beside GTK 4, since Qt starts
+// GTK 3 for its platform theme on GNOME.
 bool mayStartAfter(DesktopToolkit toolkit, StartedGtk started);
 
 // Loads the first of the toolkits' modules that can be loaded and really

@@ -44,7 +44,7 @@ TEST(ToolkitOrder, EachDesktopsOwnToolkitFirstThenTheOthers) {
 
 // GTK 3 and GTK 4 cannot both start in one process: after a module that
 // started one (and could not use the display), the other's module is passed
-// over; Qt still serves.
+// over, and so is Qt after GTK 4 (it loads GTK 3 for its platform theme).
 TEST(ToolkitOrder, NoGtkStartsBesideTheOther) {
   using enum DesktopToolkit;
   const struct {
@@ -61,7 +61,7 @@ TEST(ToolkitOrder, NoGtkStartsBesideTheOther) {
       {"GTK 3 after GTK 4", gtk3, StartedGtk::gtk4, false},
       {"GTK 4 after GTK 3", gtk, StartedGtk::gtk3, false},
       {"Qt after GTK 3", qt, StartedGtk::gtk3, true},
-      {"Qt after GTK 4", qt, StartedGtk::gtk4, true},
+      {"Qt after GTK 4", qt, StartedGtk::gtk4, false},  // its GTK 3 platform theme
   };
   for (const auto& c : cases) {
     EXPECT_EQ(mayStartAfter(c.toolkit, c.started), c.mayStart) << c.row;

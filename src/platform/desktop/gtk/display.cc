@@ -34,6 +34,8 @@ void silenceToolkit() {
   g_set_printerr_handler(dropText);
 }
 
+bool started = false;
+
 std::optional<std::string> variable(const char* name) {
   const char* value = std::getenv(name);
   if (!value || !*value) return std::nullopt;
@@ -66,6 +68,7 @@ DesktopSession openGtkDisplay(std::vector<UnusableDisplay>& unusable) {
   const int connection = handWaylandConnectionToToolkit();
   // GLib's and GTK's threads start now.
   bool opened = false;
+  started = true;
   startThreadsLeavingSignalsToMain([&] { opened = gtk_init_check(); });
   if (!opened) {
     unusable.push_back({DesktopSession::wayland, name, DisplayProblem::refused});
@@ -84,3 +87,5 @@ DesktopSession openGtkDisplay(std::vector<UnusableDisplay>& unusable) {
   startThreadsLeavingSignalsToMain(adw_init);
   return DesktopSession::wayland;
 }
+
+bool gtkStarted() { return started; }

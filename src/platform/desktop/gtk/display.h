@@ -9,3 +9,7 @@
 // settings portal, the launcher's activation token handed to GTK, nothing of
 // GLib's logging on standard error. Wayland or, with unusable filled, none.
 DesktopSession openGtkDisplay(std::vector<UnusableDisplay>& unusable);
+
+// Whether GTK has been started in this process, on a display it could use
+// or not: a failed start has registered its types all the same.
+bool gtkStarted();

@@ -1,5 +1,3 @@
-#include <gtk/gtk.h>
-
 #include <type_traits>
 
 #include "platform/desktop/display_loss.h"
@@ -15,7 +13,7 @@ extern "C" __attribute__((visibility("default"))) void openDesktopSession(Platfo
   // Before the toolkit starts, which starts watching the display.
   whenDisplayCloses(backend.displayClosed);
   backend.session = openGtkDisplay(backend.unusable);
-  if (gtk_is_initialized()) backend.startedGtk = StartedGtk::gtk4;
+  if (gtkStarted()) backend.startedGtk = StartedGtk::gtk4;
   if (backend.session == DesktopSession::none) return;
   // GTK starts with the display, which it alone can tell usable; the
   // application's identity went to it then.

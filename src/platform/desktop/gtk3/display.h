@@ -13,5 +13,5 @@
 DesktopSession openGtk3Display(std::vector<UnusableDisplay>& unusable);
 
 // Whether GTK 3 has been started in this process, on a display it could use
-// or not.
+// or not: a failed start has registered its types all the same.
 bool gtk3Started();
