@@ -249,3 +249,61 @@ TEST(GtkDesktopTheme, DrawnInTheDesktopsThemeAsItsOwnAlertIs) {
   pressKey("Escape");
   EXPECT_EQ(reference->finish(seconds(10)), 0) << sessionName();
 }
+
+// The desktop's theme changed through its settings while the dialog is
+// open: the dialog is drawn anew as the desktop's own alert, started after
+// the change, is drawn.
+TEST(GtkDesktopTheme, FollowsTheThemeChangedWhileItIsOpen) {
+  const std::string setting = testEnvironment("DESKTOP_THEME_SETTING");
+  const std::string other = testEnvironment("DESKTOP_OTHER_GTK_THEME");
+  if (setting.empty() || other.empty()) {
+    GTEST_SKIP() << sessionName() << ": the harness names no theme setting";
+  }
+  const std::string schema = setting.substr(0, setting.find(':'));
+  const std::string key = setting.substr(setting.find(':') + 1);
+  const std::string row = sessionName() + " changed to " + other;
+  auto service = serviceOnBrandPort(respondWith(200, kProgramHealth));
+  ASSERT_TRUE(service);
+  PtyChild program(STATUS_CHECK_EXECUTABLE, sessionEnvironment());
+  const std::string window = waitForWindow("Velmarine Local");
+  ASSERT_FALSE(window.empty()) << row << ": " << program.screen();
+  ASSERT_TRUE(becomesActive(window)) << row;
+  ASSERT_FALSE(takeDrawnWindowPicture(window).pixels.empty()) << row << ": never drawn";
+
+  ASSERT_EQ(runCommand({"gsettings", "set", schema, key, other}).status, 0) << row;
+  DialogColours expected;
+  {
+    std::string referenceWindow;
+    const auto reference = showReferenceAlert(referenceWindow);
+    ASSERT_TRUE(reference) << row;
+    const WindowPicture alert = takeDrawnWindowPicture(referenceWindow);
+    ASSERT_FALSE(alert.pixels.empty()) << row << ": the alert's picture never settled";
+    expected = dialogColours(alert);
+    pressKey("Escape");
+    EXPECT_EQ(reference->finish(seconds(10)), 0) << row;
+  }
+  ASSERT_TRUE(becomesActive(window)) << row;
+  // A theme's change reaches the window's parts over more than one frame:
+  // the dialog's picture until it has the alert's colours, for at most 10
+  // seconds.
+  DialogColours colours;
+  const auto deadline = std::chrono::steady_clock::now() + seconds(10);
+  do {
+    colours = dialogColours(takeDrawnWindowPicture(window));
+  } while (!(coloursMatch(colours.background, expected.background, 2) &&
+             coloursMatch(colours.button, expected.button, 2)) &&
+           std::chrono::steady_clock::now() < deadline);
+  EXPECT_TRUE(coloursMatch(colours.background, expected.background, 2))
+      << row << ": background " << colourName(colours.background) << ", the alert's "
+      << colourName(expected.background);
+  EXPECT_TRUE(coloursMatch(colours.button, expected.button, 2))
+      << row << ": buttons " << colourName(colours.button) << ", the alert's "
+      << colourName(expected.button);
+
+  // The session's theme as it was, for what runs after.
+  EXPECT_EQ(
+      runCommand({"gsettings", "set", schema, key, testEnvironment("DESKTOP_GTK_THEME")}).status, 0)
+      << row;
+  pressKey("Escape");
+  EXPECT_EQ(program.finish(seconds(10)), 0) << row << ": " << program.screen();
+}

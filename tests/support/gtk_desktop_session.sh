@@ -11,7 +11,8 @@
 # Exports DISPLAY, DISPLAY_SERVER_PID (the X server's process),
 # DBUS_SESSION_BUS_ADDRESS, XDG_RUNTIME_DIR, HOME, XDG_CONFIG_HOME,
 # XDG_CACHE_HOME, XDG_DATA_HOME, XDG_CURRENT_DESKTOP and DESKTOP_GTK_THEME
-# (THEME). The window manager's and the daemon's output goes to
+# (THEME), and DESKTOP_THEME_SETTING (SCHEMA:KEY of the GTK theme) and
+# DESKTOP_OTHER_GTK_THEME where the caller set them. The window manager's and the daemon's output goes to
 # $SESSION_LOG_DIR/wm.log and daemon.log.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -24,9 +25,11 @@ shift
 session=$(mktemp -d "/tmp/status-${desktop,,}.XXXXXX")
 trap 'rm -rf "$session"' EXIT
 mkdir -m 700 "$session/runtime"
-# A sanitizer build's programs report under the caller's rules.
+# A sanitizer build's programs report under the caller's rules; the
+# desktop's harness names its theme's setting and its other theme.
 pass=()
-for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS; do
+for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS DESKTOP_THEME_SETTING \
+  DESKTOP_OTHER_GTK_THEME; do
   [[ -n "${!name:-}" ]] && pass+=("$name=${!name}")
 done
 # The bus and the services it starts log to a file of their own; the command
