@@ -18,6 +18,11 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
+// The desktop the session names, where the test command gives one
+// (SESSION_DESKTOP, as XDG_CURRENT_DESKTOP): none, and so the Qt dialog,
+// unless told; XFCE for GTK 3's.
+const std::string kDesktop = testEnvironment("SESSION_DESKTOP");
+
 // A Wayland session; withX: one that also names its Xwayland, as GNOME and
 // KDE Wayland sessions do.
 std::vector<std::string> sessionEnvironment(bool withX) {
@@ -25,6 +30,7 @@ std::vector<std::string> sessionEnvironment(bool withX) {
   for (const char* name : {"WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"}) {
     environment.push_back(std::string(name) + "=" + testEnvironment(name));
   }
+  if (!kDesktop.empty()) environment.push_back("XDG_CURRENT_DESKTOP=" + kDesktop);
   if (withX) environment.push_back("DISPLAY=" + testEnvironment("DISPLAY"));
   return environment;
 }
@@ -198,6 +204,38 @@ TEST(WaylandProgram, TheLaunchersTokenBringsTheDialogToTheFront) {
           << "no token, no focus: " << events.screen();
     }
   }
+}
+
+// GTK 3's dialog, where a GTK desktop's Wayland session names itself (the
+// test command sets SESSION_DESKTOP=XFCE): a native window of its own, GTK
+// 3's; the launcher's token gives it the focus where new windows do not get
+// it by themselves; the compositor's close (a title bar's button) is Close.
+// Keys from the virtual keyboard reach GTK 3 but not its key bindings, a
+// bare GtkMessageDialog's as well, so the compositor closes it here.
+TEST(WaylandGtk3, TheLaunchersTokenFocusesItAndTheCompositorsCloseIsClose) {
+  if (kDesktop.empty()) GTEST_SKIP() << "the Qt dialog's session";
+  tellCompositor(R"(no_focus [app_id="com.velmarine.local"])");
+  tellCompositor("focus_on_window_activation focus");
+  const XWindow xClient;
+  const auto nothing = nothingOnBrandPort();
+  setClipboard("kept from before");
+  const CommandResult token = runCommand({ACTIVATION_TOKEN_TOOL, "com.velmarine.local"});
+  ASSERT_EQ(token.status, 0);
+  auto environment = sessionEnvironment(false);
+  environment.push_back("XDG_ACTIVATION_TOKEN=" + token.output.substr(0, token.output.find('\n')));
+  PtyChild program(STATUS_CHECK_EXECUTABLE, environment);
+  const JsonValue dialog = waitForDialog();
+  ASSERT_FALSE(dialog.is_null()) << "the token gives the dialog the focus" << program.screen();
+  EXPECT_EQ(dialog["shell"], "xdg_shell");
+  EXPECT_EQ(dialog["name"], "Velmarine Local");
+  const std::string maps =
+      runCommand({"cat", "/proc/" + std::to_string(dialog["pid"].get<int>()) + "/maps"}).output;
+  EXPECT_NE(maps.find("libgtk-3.so"), std::string::npos);
+  EXPECT_EQ(maps.find("libQt6"), std::string::npos);
+  tellCompositor(R"([app_id="com.velmarine.local"] kill)");
+  EXPECT_EQ(program.finish(seconds(10)), 0) << program.screen();
+  EXPECT_EQ(program.screen(), "") << "nothing on standard error";
+  EXPECT_EQ(waylandClipboard(), "kept from before");
 }
 
 // Faults under the dialog in the sway session; the compositor's end comes

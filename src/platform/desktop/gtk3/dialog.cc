@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "brand/product_brand.h"
+#include "platform/desktop/gtk3/display.h"
 #include "platform/desktop/text_runs.h"
 
 namespace {
@@ -117,6 +118,7 @@ GtkWidget* newStatusDialog(const DialogContents& contents) {
 
 DialogChoice runGtk3Dialog(const DialogContents& contents) {
   GtkWidget* dialog = newStatusDialog(contents);
+  activateOnceShown(dialog);
   gtk_window_present(GTK_WINDOW(dialog));
   // The window went out under the desktop file's identifier; screen readers
   // ask for the program's name from now on and announce the display name.

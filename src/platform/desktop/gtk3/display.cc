@@ -35,6 +35,8 @@ void silenceToolkit() {
 }
 
 bool started = false;
+// The launcher's activation token, kept for the dialog's first frame.
+std::optional<std::string> launchersToken;
 
 std::optional<std::string> variable(const char* name) {
   const char* value = std::getenv(name);
@@ -68,6 +70,25 @@ Chosen chooseDisplay(std::vector<UnusableDisplay>& unusable) {
   return {};
 }
 
+// The first frame is committed with the window's first buffer; GTK paints
+// the next one only once the compositor has shown that one, and so has
+// mapped the surface. Then the token goes with the focus request.
+void activateOnSecondFrame(GdkFrameClock* clock, GtkWindow* window) {
+  const int frames = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(window), "frames-painted")) + 1;
+  g_object_set_data(G_OBJECT(window), "frames-painted", GINT_TO_POINTER(frames));
+  if (frames == 1) {
+    gtk_widget_queue_draw(GTK_WIDGET(window));
+    return;
+  }
+  g_signal_handlers_disconnect_by_data(clock, window);
+  if (!launchersToken) return;
+  // Used up by the next request for the focus.
+  gdk_wayland_display_set_startup_notification_id(gtk_widget_get_display(GTK_WIDGET(window)),
+                                                  launchersToken->c_str());
+  launchersToken.reset();
+  gtk_window_present(window);
+}
+
 }  // namespace
 
 DesktopSession openGtk3Display(std::vector<UnusableDisplay>& unusable) {
@@ -83,6 +104,7 @@ DesktopSession openGtk3Display(std::vector<UnusableDisplay>& unusable) {
   // under either name: GNOME's launcher passes it as the startup id.
   auto token = variable("XDG_ACTIVATION_TOKEN");
   if (!token) token = variable("DESKTOP_STARTUP_ID");
+  if (chosen.session == DesktopSession::wayland) launchersToken = token;
   ::unsetenv("XDG_ACTIVATION_TOKEN");
   if (chosen.session == DesktopSession::wayland) ::unsetenv("DESKTOP_STARTUP_ID");
   // GLib's and GTK's threads start now.
@@ -105,11 +127,20 @@ DesktopSession openGtk3Display(std::vector<UnusableDisplay>& unusable) {
     watchDisplayConnection(ConnectionNumber(gdk_x11_display_get_xdisplay(display)));
   } else {
     watchDisplayConnection(chosen.connection);
-    // The first window to take the focus uses the launcher's token up. No
-    // helper inherits it.
-    if (token) gdk_wayland_display_set_startup_notification_id(display, token->c_str());
   }
   return chosen.session;
+}
+
+void activateOnceShown(GtkWidget* window) {
+  if (!launchersToken) return;
+  g_signal_connect(window, "realize", G_CALLBACK(+[](GtkWidget* realized, gpointer) {
+                     g_signal_connect_object(gtk_widget_get_frame_clock(realized), "after-paint",
+                                             G_CALLBACK(+[](GdkFrameClock* clock, gpointer data) {
+                                               activateOnSecondFrame(clock, GTK_WINDOW(data));
+                                             }),
+                                             realized, G_CONNECT_DEFAULT);
+                   }),
+                   nullptr);
 }
 
 bool gtk3Started() { return started; }
