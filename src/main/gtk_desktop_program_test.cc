@@ -1,9 +1,9 @@
 // The built program in the X11 session of a GTK desktop (Cinnamon, MATE,
-// and Xfce for the theme's row): the desktop's own window manager and
+// and Xfce for the theme's rows): the desktop's own window manager and
 // settings daemon on a private X server and session bus, which the test
-// command starts (tests/with_cinnamon.sh, with_mate.sh, with_xfce.sh). Keys go to whatever window
-// has the focus, and the clipboard is read back with xclip after the
-// program has exited.
+// command starts (tests/with_cinnamon.sh, with_mate.sh, with_xfce.sh). Keys
+// go to whatever window has the focus, and the clipboard is read back with
+// xclip after the program has exited.
 #include <gtest/gtest.h>
 
 #include <chrono>
