@@ -6,7 +6,7 @@
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 status=0
-for desktop in cinnamon mate; do
+for desktop in cinnamon mate budgie; do
   for theme in "" --dark; do
     "$here/with_$desktop.sh" $theme "$1" --gtest_filter=GtkDesktopTheme.* --gtest_brief=1 ||
       { echo "failed: $desktop ${theme:-(default theme)}" >&2; status=1; }

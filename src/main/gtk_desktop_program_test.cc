@@ -1,9 +1,9 @@
 // The built program in the X11 session of a GTK desktop (Cinnamon, MATE,
-// and Xfce for the theme's rows): the desktop's own window manager and
-// settings daemon on a private X server and session bus, which the test
-// command starts (tests/with_cinnamon.sh, with_mate.sh, with_xfce.sh). Keys
-// go to whatever window has the focus, and the clipboard is read back with
-// xclip after the program has exited.
+// Budgie, and Xfce for the theme's rows): the desktop's own window manager
+// and settings daemon on a private X server and session bus, which the test
+// command starts (tests/with_cinnamon.sh, with_mate.sh, with_budgie.sh,
+// with_xfce.sh). Keys go to whatever window has the focus, and the
+// clipboard is read back with xclip after the program has exited.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -179,7 +179,15 @@ TEST(GtkDesktop, ALongBodyFitsTheWorkAreaAndIsCopiedWhole) {
   ASSERT_FALSE(window.empty()) << sessionName() << ": " << program.screen();
   ASSERT_TRUE(becomesActive(window)) << sessionName();
   const std::vector<long> area = cardinals({"xprop", "-root", "_NET_WORKAREA"});
-  const std::vector<long> frame = cardinals({"xprop", "-id", window, "_NET_FRAME_EXTENTS"});
+  // The window manager's frame around the window (left, right, top,
+  // bottom), or, where GTK draws the window's frame itself, the shadow
+  // inside it, which may leave the work area.
+  std::vector<long> frame = cardinals({"xprop", "-id", window, "_NET_FRAME_EXTENTS"});
+  if (frame.empty()) {
+    frame = cardinals({"xprop", "-id", window, "_GTK_FRAME_EXTENTS"});
+    for (long& side : frame) side = -side;
+  }
+  if (frame.empty()) frame = {0, 0, 0, 0};
   ASSERT_GE(area.size(), 4u) << sessionName();
   ASSERT_EQ(frame.size(), 4u) << sessionName();
   // xwininfo's absolute place (xdotool's counts the frame twice under a

@@ -22,7 +22,10 @@ settings=()
 while [[ $# -gt 0 && "$1" != "--" ]]; do settings+=("$1"); shift; done
 [[ "${1:-}" == "--" ]] || { echo "usage: $0 DESKTOP THEME WM DAEMON [SETTING...] -- COMMAND..." >&2; exit 2; }
 shift
-session=$(mktemp -d "/tmp/status-${desktop,,}.XXXXXX")
+# Named by the desktop's first name alone: the accessibility bus cannot put
+# its socket in a path with a colon.
+name=${desktop%%:*}
+session=$(mktemp -d "/tmp/status-${name,,}.XXXXXX")
 trap 'rm -rf "$session"' EXIT
 mkdir -m 700 "$session/runtime"
 # A sanitizer build's programs report under the caller's rules; the
