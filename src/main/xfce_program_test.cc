@@ -114,6 +114,15 @@ TEST(XfceProgram, TheDialogIsGtk3sComesUpFocusedAndEnterCopies) {
   EXPECT_EQ(libraries.find("libQt6"), std::string::npos) << "no Qt";
   EXPECT_EQ(runCommand({"xprop", "-id", window, "WM_CLASS"}).output,
             "WM_CLASS(STRING) = \"com.velmarine.local\", \"Velmarine Local\"\n");
+  // Docks and switchers draw the icon from the sizes the window carries.
+  std::string icons;
+  for (int tries = 0; tries < 100 && icons.find("Icon (128 x 128)") == std::string::npos; ++tries) {
+    std::this_thread::sleep_for(milliseconds(20));
+    icons = runCommand({"xprop", "-id", window, "_NET_WM_ICON"}).output;
+  }
+  for (const char* size : {"16 x 16", "32 x 32", "48 x 48", "64 x 64", "128 x 128"}) {
+    EXPECT_NE(icons.find(std::string("Icon (") + size + ")"), std::string::npos) << size;
+  }
   pressKey("Return");
   ASSERT_EQ(program.finish(seconds(10)), 0) << program.screen();
   EXPECT_EQ(program.screen(), "") << "nothing on standard error";
@@ -257,6 +266,49 @@ TEST(XfceProgram, NothingButTheDialogReachesTheTerminal) {
     ASSERT_EQ(program.finish(seconds(10)), 0) << c.row;
     EXPECT_EQ(program.screen(), "") << c.row;
   }
+}
+
+// How light the window is on the X server's picture of it, 0 to 1.
+double lightness(const std::string& window) {
+  const CommandResult shown = runCommand(
+      {"import", "-window", window, "-colorspace", "gray", "-format", "%[fx:mean]", "info:"});
+  return shown.status == 0 && !shown.output.empty() ? std::stod(shown.output) : -1;
+}
+
+// The theme changed in Xfce's settings while the dialog is open: the dialog
+// follows at once, as GTK 3 applications do (xfsettingsd tells every client
+// over XSETTINGS), Greybird light and Greybird-dark dark.
+TEST(XfceProgram, AThemeChangedWhileOpenIsFollowed) {
+  const auto nothing = nothingOnBrandPort();
+  const std::string theme = testEnvironment("XFCE_THEME");
+  const bool dark = theme.ends_with("-dark");
+  const std::string other = dark ? "Greybird" : "Greybird-dark";
+  PtyChild program(STATUS_CHECK_EXECUTABLE, xfceEnvironment());
+  const std::string window = waitForWindow();
+  ASSERT_FALSE(window.empty()) << program.screen();
+  ASSERT_TRUE(active(window));
+  const auto setTheme = [](const std::string& name) {
+    EXPECT_EQ(
+        runCommand({"xfconf-query", "-c", "xsettings", "-p", "/Net/ThemeName", "-s", name}).status,
+        0)
+        << name;
+  };
+  double before = -1;
+  for (int tries = 0; tries < 50 && (before < 0 || (before > 0.5) == dark); ++tries) {
+    std::this_thread::sleep_for(milliseconds(40));
+    before = lightness(window);
+  }
+  EXPECT_EQ(before > 0.5, !dark) << theme << ": " << before;
+  setTheme(other);
+  double after = before;
+  for (int tries = 0; tries < 100 && (after > 0.5) != dark; ++tries) {
+    std::this_thread::sleep_for(milliseconds(50));
+    after = lightness(window);
+  }
+  setTheme(theme);
+  EXPECT_EQ(after > 0.5, dark) << other << ": " << after << " after " << before;
+  pressKey("Escape");
+  EXPECT_EQ(program.finish(seconds(10)), 0) << program.screen();
 }
 
 // Faults under GTK 3's dialog; the X server's end comes last, as it ends

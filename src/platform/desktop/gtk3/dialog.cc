@@ -83,6 +83,31 @@ void fitBody(GtkMessageDialog* message, GtkLabel* body, const std::string& text)
   gtk_widget_show(scroll);
 }
 
+// The sizes of the icon inside the bundle that window lists and docks draw
+// from, Contents/Resources/icons/N.png.
+constexpr int kWindowIconSizes[] = {16, 32, 48, 64, 128};
+
+// The window's icons: the desktop's icon theme's for the desktop file's
+// identifier where it has one (an installed copy), else the bundle's own.
+// Set once the window is out, since no one sees them before.
+void giveIcons(GtkWindow* window, const char* bundle) {
+  const std::string name(ProductBrand::hostIdentifier);
+  if (gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), name.c_str())) {
+    gtk_window_set_icon_name(window, name.c_str());
+    return;
+  }
+  GList* icons = nullptr;
+  for (const int size : kWindowIconSizes) {
+    const std::string path =
+        std::string(bundle) + "/Contents/Resources/icons/" + std::to_string(size) + ".png";
+    if (GdkPixbuf* icon = gdk_pixbuf_new_from_file(path.c_str(), nullptr)) {
+      icons = g_list_append(icons, icon);
+    }
+  }
+  gtk_window_set_icon_list(window, icons);
+  g_list_free_full(icons, g_object_unref);
+}
+
 }  // namespace
 
 GtkWidget* newStatusDialog(const DialogContents& contents) {
@@ -116,10 +141,11 @@ GtkWidget* newStatusDialog(const DialogContents& contents) {
   return dialog;
 }
 
-DialogChoice runGtk3Dialog(const DialogContents& contents) {
+DialogChoice runGtk3Dialog(const DialogContents& contents, const char* bundle) {
   GtkWidget* dialog = newStatusDialog(contents);
   activateOnceShown(dialog);
   gtk_window_present(GTK_WINDOW(dialog));
+  giveIcons(GTK_WINDOW(dialog), bundle);
   // The window went out under the desktop file's identifier; screen readers
   // ask for the program's name from now on and announce the display name.
   g_set_prgname(std::string(ProductBrand::displayName).c_str());

@@ -16,5 +16,6 @@ inline constexpr int kCloseResponse = 2;
 // leaves scrolls inside the dialog.
 GtkWidget* newStatusDialog(const DialogContents& contents);
 
-// Shows the dialog in front, focused, and waits for the choice.
-DialogChoice runGtk3Dialog(const DialogContents& contents);
+// Shows the dialog in front, focused, with the icon of the bundle at that
+// path, and waits for the choice.
+DialogChoice runGtk3Dialog(const DialogContents& contents, const char* bundle);

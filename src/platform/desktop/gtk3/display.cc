@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -42,6 +43,14 @@ std::optional<std::string> variable(const char* name) {
   const char* value = std::getenv(name);
   if (!value || !*value) return std::nullopt;
   return value;
+}
+
+// Whether the session has a D-Bus session bus to find: named, or at its
+// usual place in the runtime directory.
+bool sessionBusNamed() {
+  if (named("DBUS_SESSION_BUS_ADDRESS")) return true;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  return runtime && *runtime && std::filesystem::exists(std::string(runtime) + "/bus");
 }
 
 // Which display GTK may open, and the descriptor it will use for it.
@@ -100,13 +109,20 @@ DesktopSession openGtk3Display(std::vector<UnusableDisplay>& unusable) {
   g_set_prgname(std::string(ProductBrand::hostIdentifier).c_str());
   g_set_application_name(std::string(ProductBrand::displayName).c_str());
   // On X11 GTK takes the launcher's startup id from the environment itself
-  // (and unsets it). On Wayland the launcher's token is handed to it below,
-  // under either name: GNOME's launcher passes it as the startup id.
+  // (and unsets it). On Wayland the launcher's token, under either name
+  // (GNOME's launcher passes it as the startup id), is kept for the dialog
+  // once it is on screen. No helper inherits it.
   auto token = variable("XDG_ACTIVATION_TOKEN");
   if (!token) token = variable("DESKTOP_STARTUP_ID");
   if (chosen.session == DesktopSession::wayland) launchersToken = token;
   ::unsetenv("XDG_ACTIVATION_TOKEN");
   if (chosen.session == DesktopSession::wayland) ::unsetenv("DESKTOP_STARTUP_ID");
+  // On Wayland the accessibility bus is found only through the session bus
+  // (X11 names it on the root window too); without one, GTK's bridge to it
+  // can only fail, and keeps what it allocated on the way.
+  if (chosen.session == DesktopSession::wayland && !sessionBusNamed()) {
+    ::setenv("NO_AT_BRIDGE", "1", 0);
+  }
   // GLib's and GTK's threads start now.
   bool opened = false;
   started = true;

@@ -1,3 +1,4 @@
+#include <string>
 #include <type_traits>
 
 #include "platform/desktop/display_loss.h"
@@ -7,7 +8,7 @@
 #include "platform/desktop/module.h"
 
 extern "C" __attribute__((visibility("default"))) void openDesktopSession(Platform& platform,
-                                                                          const char*,
+                                                                          const char* bundlePath,
                                                                           DesktopBackend* result) {
   DesktopBackend& backend = *result;
   // Before the toolkit starts, which starts watching the display.
@@ -18,7 +19,9 @@ extern "C" __attribute__((visibility("default"))) void openDesktopSession(Platfo
   // GTK starts with the display, which it alone can tell usable; the
   // application's identity went to it then.
   platform.activate = [] {};
-  platform.runDialog = runGtk3Dialog;
+  platform.runDialog = [bundle = std::string(bundlePath)](const DialogContents& contents) {
+    return runGtk3Dialog(contents, bundle.c_str());
+  };
   backend.keepOnToolkitClipboard = keepOnGtk3Clipboard;
 }
 
