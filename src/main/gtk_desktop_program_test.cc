@@ -219,9 +219,12 @@ TEST(FaultsGtkDesktop, SignalsAndTheDisplayClosingEndTheRunWithStatusZero) {
       .environment = sessionEnvironment(),
       .watchForDialog = [] { return [] { return !waitForWindow("Velmarine Local").empty(); }; },
       .setClipboard = [](std::string_view text) { setClipboard(text); },
+      .copy = [] { pressKey("Return"); },
+      .helper = "xclip",
       .clipboards = {{"an X client", [] { return clipboard(); }}},
   };
   expectSignalsEndTheRunAsClose(session);
+  expectSignalsDuringCopyLeaveNoPart(session);
   expectTooFewDescriptorsEndWell(session);
   expectTheDisplayClosingEndsTheRun(session, displayServer(), /*atDialog=*/true);
 }

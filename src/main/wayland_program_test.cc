@@ -260,7 +260,8 @@ TEST(FaultsSway, SignalsAndTheDisplayClosingEndTheRunWithStatusZero) {
                       }}},
   };
   expectSignalsEndTheRunAsClose(session);
-  expectSignalsDuringCopyLeaveNoPart(session);
+  // GTK 3's key bindings take no keys from the virtual keyboard (above).
+  if (kDesktop.empty()) expectSignalsDuringCopyLeaveNoPart(session);
   expectTooFewDescriptorsEndWell(session);
   expectTheDisplayClosingEndsTheRun(session, displayServer(), /*atDialog=*/true);
 }

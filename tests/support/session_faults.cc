@@ -16,6 +16,7 @@
 
 #include "support/brand_service.h"
 #include "support/child_process.h"
+#include "support/x_atom.h"
 
 namespace {
 
@@ -130,6 +131,23 @@ std::string programOutput(const PtyChild& program) {
   return output;
 }
 
+// Whether an X11 clipboard manager (a GTK desktop's settings daemon) owns
+// its selection on the session's display, and so keeps a toolkit's
+// clipboard once the program has gone.
+bool clipboardManagerRuns() {
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  bool runs = false;
+  if (!xcb_connection_has_error(connection)) {
+    const xcb_atom_t manager = xAtom(connection, "CLIPBOARD_MANAGER");
+    auto* reply = xcb_get_selection_owner_reply(
+        connection, xcb_get_selection_owner(connection, manager), nullptr);
+    runs = reply && reply->owner != XCB_NONE;
+    std::free(reply);
+  }
+  xcb_disconnect(connection);
+  return runs;
+}
+
 // What the clipboard holds, for a row's message: never the report itself.
 std::string described(const std::string& held, const std::string& report) {
   if (held == report) return "the whole report";
@@ -209,7 +227,7 @@ void expectSignalsDuringCopyLeaveNoPart(const FaultSession& session) {
     const StandIn standIn(session, "exec sleep 30");
     const auto program = run(standIn.environment, [](PtyChild&) {});
     EXPECT_EQ(program->finish(seconds(10)), 0) << row;
-    if (session.keepsToolkitClipboard) {
+    if (session.keepsToolkitClipboard || clipboardManagerRuns()) {
       EXPECT_EQ(programOutput(*program), "") << row;
       for (const auto& [reader, clipboard] : session.clipboards) {
         EXPECT_EQ(described(clipboard(), report), "the whole report")

@@ -22,7 +22,8 @@ struct FaultSession {
   // The session's clipboard helper, as the program finds it on PATH.
   std::string helper;
   // Whether the session keeps the toolkit's clipboard once the program has
-  // gone (a clipboard manager, or mutter on X11), where no helper takes it.
+  // gone, where no helper takes it, though no X11 clipboard manager runs
+  // (mutter on X11 keeps it itself).
   bool keepsToolkitClipboard = false;
   // The session's clipboard as each kind of client reads it, by name.
   std::vector<std::pair<std::string, std::function<std::string()>>> clipboards;
