@@ -95,6 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                               .activeSessions = active,
                                               .maxSessions = max});
   const std::string text = writeJson(report);
+  // Byte for byte what the library's own pretty printer writes.
+  require(text == report.dump(2, ' ', false, JsonValue::error_handler_t::replace));
 
   const auto back = readJsonObject(text);
   require(back.has_value() && back->size() == 9);

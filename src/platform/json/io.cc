@@ -1,6 +1,7 @@
 #include "platform/json/io.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -96,6 +97,9 @@ struct Writer {
       library.dump(value, /*pretty_print=*/true, /*ensure_ascii=*/false, kIndent, indent);
       return;
     }
+    if (value.is_array() && writePlainStrings(value.get_ref<const JsonValue::array_t&>(), indent)) {
+      return;
+    }
     const bool object = value.is_object();
     out += object ? "{\n" : "[\n";
     for (auto member = value.begin(); member != value.end(); ++member) {
@@ -110,6 +114,30 @@ struct Writer {
     out += '\n';
     out.append(indent, ' ');
     out += object ? '}' : ']';
+  }
+
+  // A list of plain strings (the formats, however many) in one tight pass:
+  // each element is a separator, the indent and the quoted text. False, with
+  // nothing written, when an element is anything else.
+  bool writePlainStrings(const JsonValue::array_t& elements, unsigned indent) {
+    const std::size_t start = out.size();
+    const std::string lead = ",\n" + std::string(indent + kIndent, ' ') + '"';
+    std::string_view separator = std::string_view(lead).substr(1);
+    out += '[';
+    for (const JsonValue& element : elements) {
+      if (!element.is_string() || !needsNoEscaping(element.get_ref<const std::string&>())) {
+        out.resize(start);
+        return false;
+      }
+      out += separator;
+      out += element.get_ref<const std::string&>();
+      out += '"';
+      separator = lead;
+    }
+    out += '\n';
+    out.append(indent, ' ');
+    out += ']';
+    return true;
   }
 
   void writeKey(const std::string& key) {

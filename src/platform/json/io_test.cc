@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -126,6 +128,12 @@ TEST(JsonWriter, WritesWhatTheLibrarysPrettyPrinterWrites) {
         {"f", {-0.0, 0.1, 1.0, 1e300, 5e-324}},
         {"inf", std::numeric_limits<double>::infinity()}}},
       {"objects in arrays in objects", {{"a", {{{"x", {{"y", {true, false}}}}}, Json::object()}}}},
+      {"many empty names", {{"formats", Json(std::vector<std::string>(3000, ""))}}},
+      {"many one-character names", {{"formats", Json(std::vector<std::string>(3000, "x"))}}},
+      {"plain names nested deeper", {{"a", {{{"b", {"x", "", "yz"}}}, {"c", "d"}}}}},
+      {"plain names, the last to escape", {{"formats", {"", "x", "pdf", "\n"}}}},
+      {"plain names, the last not a string", {{"formats", {"", "x", "pdf", 1}}}},
+      {"plain names, the last an array of them", {{"formats", {"", "x", {"y", ""}}}}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(writeJson(c.value), c.value.dump(2, ' ', false, Json::error_handler_t::replace))
