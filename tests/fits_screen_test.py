@@ -31,6 +31,7 @@ SCREEN = (1280, 800)
 # What a window shows of the list at most, in bytes of the list as it shows
 # it, separators included.
 SHOWN_FORMATS_BYTES = 4 * 1024
+SHOWN_FORMATS_COUNT = 256
 
 
 def mime_names(count, size):
@@ -54,7 +55,7 @@ def shown_list(formats):
     shown, used = [], 0
     for name in formats:
         used += len(name.encode()) + (2 if shown else 0)
-        if used > SHOWN_FORMATS_BYTES:
+        if used > SHOWN_FORMATS_BYTES or len(shown) == SHOWN_FORMATS_COUNT:
             break
         shown.append(name)
     left_out = len(formats) - len(shown)

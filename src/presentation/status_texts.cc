@@ -69,13 +69,14 @@ void appendLeftOut(std::string& out, std::size_t listed, std::size_t count,
 }
 
 // The list as a window shows it and as its screen readers get it, cut at
-// the same format once the shown list would pass kShownFormatsBytes: it is
-// bounded by what the window lays out, so that names too short to count
-// (empty ones, each still adding a separator) are cut as any long list is.
+// the same format once the shown list would pass kShownFormatsBytes or
+// kShownFormatsCount: it is bounded by what the window lays out, so that
+// names too short to count (empty ones, each still adding a separator) are
+// cut as any long list is.
 WindowLists windowLists(const std::vector<std::string>& formats, const Catalogue& texts) {
   WindowLists lists;
   std::size_t listed = 0;
-  for (; listed < formats.size(); ++listed) {
+  for (; listed < formats.size() && listed < kShownFormatsCount; ++listed) {
     const std::size_t separator = listed > 0 ? kFormatSeparator.size() : 0;
     // A format is never shown shorter than it was sent: one too long as it
     // stands is not looked through.

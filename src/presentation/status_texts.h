@@ -12,12 +12,16 @@
 // milliseconds (a label takes about 3 ms a kilobyte, and is laid out several
 // times before it is shown); the copied report keeps every format.
 inline constexpr std::size_t kShownFormatsBytes = 4 * 1024;
+// And at most this many formats: no line may break before a comma, so a run
+// of empty names is one word to the layout, as wide as the list, which a
+// toolkit breaks between characters at several times the cost.
+inline constexpr std::size_t kShownFormatsCount = 256;
 
 struct StatusTexts {
   std::string informativeText;
   // The same sentence as a window shows it: each format as shownFormat
-  // gives it, and a list past kShownFormatsBytes cut at a format, with how
-  // many were left out.
+  // gives it, and a list past kShownFormatsBytes or kShownFormatsCount cut
+  // at a format, with how many were left out.
   std::string shownText;
   // The window's sentence as screen readers and braille displays are given
   // it: the same list, cut at the same format with the same count, but each

@@ -163,16 +163,18 @@ TEST(StatusTexts, AListTooLongForAWindowIsCutAtAFormat) {
       {"45,000 names in 1 MiB", false, names(45000, 20), 186, ", 44814 more"},
       {"45,000 names in 1 MiB, Russian", true, names(45000, 20), 186, ", ещё 44814"},
       {"one name over the bound", false, names(1, bound + 1), 0, "1 more"},
-      {"340,000 empty names", false, std::vector<std::string>(340000), 2049, ", 337951 more"},
-      {"200,000 one-character names", false, std::vector<std::string>(200000, "x"), 1366,
-       ", 198634 more"},
-      {"the same name 100,000 times", false, std::vector<std::string>(100000, "pdf"), 819,
-       ", 99181 more"},
+      {"340,000 empty names", false, std::vector<std::string>(340000), 256, ", 339744 more"},
+      {"200,000 one-character names", false, std::vector<std::string>(200000, "x"), 256,
+       ", 199744 more"},
+      {"one name past the count", false, std::vector<std::string>(257, "x"), 256, ", 1 more"},
+      {"exactly the count", false, std::vector<std::string>(256, "x"), 256, ""},
+      {"the same name 100,000 times", false, std::vector<std::string>(100000, "pdf"), 256,
+       ", 99744 more"},
       // Isolate marks count as what the window lays out: 6 bytes a name more.
       {"right-to-left names", false,
        std::vector<std::string>(10000, "\u05e2\u05d1\u05e8\u05d9\u05ea"), 227, ", 9773 more"},
-      {"line feeds shown as symbols", false, std::vector<std::string>(10000, "\n"), 819,
-       ", 9181 more"},
+      {"line feeds shown as symbols", false, std::vector<std::string>(10000, "\n"), 256,
+       ", 9744 more"},
   };
   for (const auto& c : cases) {
     const StatusTexts texts = statusTexts(c.russian, "2.4", true, c.formats, 1, 4);

@@ -132,7 +132,7 @@ std::string programOutput(const PtyChild& program) {
 }
 
 // Whether an X11 clipboard manager (a GTK desktop's settings daemon) owns
-// its selection on the session's display, and so keeps a toolkit's
+// its selection on the session's display, and so keeps an X11 toolkit's
 // clipboard once the program has gone.
 bool clipboardManagerRuns() {
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
@@ -227,7 +227,10 @@ void expectSignalsDuringCopyLeaveNoPart(const FaultSession& session) {
     const StandIn standIn(session, "exec sleep 30");
     const auto program = run(standIn.environment, [](PtyChild&) {});
     EXPECT_EQ(program->finish(seconds(10)), 0) << row;
-    if (session.keepsToolkitClipboard || clipboardManagerRuns()) {
+    const bool onX11 = std::none_of(
+        session.environment.begin(), session.environment.end(),
+        [](const std::string& entry) { return entry.starts_with("WAYLAND_DISPLAY="); });
+    if (session.keepsToolkitClipboard || (onX11 && clipboardManagerRuns())) {
       EXPECT_EQ(programOutput(*program), "") << row;
       for (const auto& [reader, clipboard] : session.clipboards) {
         EXPECT_EQ(described(clipboard(), report), "the whole report")

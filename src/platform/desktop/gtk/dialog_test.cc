@@ -73,9 +73,9 @@ TEST(GnomeDialog, ALongBodyScrollsInsideTheAlert) {
       // Each adds a separator to what the window lays out, if nothing else;
       // no line may break before a comma, so the empty ones make one run.
       {"340,000 empty names", std::vector<std::string>(340000), true, PANGO_WRAP_WORD_CHAR,
-       340000 - 2049},
+       340000 - 256},
       {"200,000 one-character names", std::vector<std::string>(200000, "x"), true, PANGO_WRAP_WORD,
-       200000 - 1366},
+       200000 - 256},
   };
   GListModel* monitors = gdk_display_get_monitors(gdk_display_get_default());
   auto* monitor = static_cast<GdkMonitor*>(g_list_model_get_item(monitors, 0));

@@ -291,8 +291,8 @@ TEST(DesktopDialog, FitsTheScreenWhateverTheList) {
       {"a 320-character word", {"pdf", std::string(320, 'w'), "docx"}, false, 0},
       {"45,000 names", names(45000, 20), true, 45000 - 186},
       // Each adds a separator to what the window lays out, if nothing else.
-      {"340,000 empty names", std::vector<std::string>(340000), false, 340000 - 2049},
-      {"200,000 one-character names", std::vector<std::string>(200000, "x"), true, 200000 - 1366},
+      {"340,000 empty names", std::vector<std::string>(340000), false, 340000 - 256},
+      {"200,000 one-character names", std::vector<std::string>(200000, "x"), true, 200000 - 256},
   };
   for (const auto& c : cases) {
     const StatusTexts texts = statusTexts(false, "1.0.0", true, c.formats, 1, 4);
