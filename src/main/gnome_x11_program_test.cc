@@ -162,23 +162,43 @@ TEST(GnomeX11Program, EnterCopiesEscapeKeeps) {
 }
 
 // Without xclip the report goes to the toolkit's clipboard, which mutter,
-// as GNOME on Xorg's clipboard manager, copies and keeps past the program.
+// as GNOME on Xorg's clipboard manager, copies and keeps past the program:
+// a small report, and one over 1 MiB, which X sends in parts.
 TEST(GnomeX11Program, WithoutTheHelperTheToolkitsClipboardKeepsTheReport) {
   const XWindow xClient;
-  setClipboard("kept from before");
-  const auto nothing = nothingOnBrandPort();
+  std::string large = R"({"version":"3.1.0","protocol":3,"activeSessions":1,"maxSessions":4,)"
+                      R"("formats":[)";
+  for (int i = 0; i < 80000; ++i) large += (i ? ",\"" : "\"") + std::to_string(1000000 + i) + "\"";
+  large += "]}";
+  const struct {
+    const char* row;
+    std::string body;  // empty: nothing on the port
+    const char* reachable;
+    std::size_t atLeast;  // bytes of report
+  } cases[] = {
+      {"a small report", "", "false", 1},
+      {"a report over 1 MiB", large, "true", std::size_t{1} << 20},
+  };
   auto environment = sessionEnvironment();
   for (std::string& entry : environment) {
     if (entry.starts_with("PATH=")) entry = "PATH=/nonexistent";
   }
-  const CompositorLog log;
-  PtyChild program(STATUS_CHECK_EXECUTABLE, environment);
-  ASSERT_FALSE(focusedDialog(log).empty()) << log.since();
-  press("Return");
-  ASSERT_EQ(program.finish(seconds(10)), 0) << program.screen();
-  EXPECT_EQ(program.screen(), "") << "nothing on standard error";
-  const JsonValue report = JsonValue::parse(xClipboard(), nullptr, false);
-  EXPECT_EQ(report.is_object() ? report["serviceReachable"].dump() : "", "false");
+  for (const auto& c : cases) {
+    setClipboard("kept from before");
+    const auto nothing = c.body.empty() ? nothingOnBrandPort() : nullptr;
+    const auto service = c.body.empty() ? nullptr : serviceOnBrandPort(respondWith(200, c.body));
+    const CompositorLog log;
+    PtyChild program(STATUS_CHECK_EXECUTABLE, environment);
+    ASSERT_FALSE(focusedDialog(log).empty()) << c.row << log.since();
+    press("Return");
+    ASSERT_EQ(program.finish(seconds(10)), 0) << c.row << program.screen();
+    EXPECT_EQ(program.screen(), "") << c.row << ": nothing on standard error";
+    const std::string pasted = xClipboard();
+    EXPECT_GE(pasted.size(), c.atLeast) << c.row;
+    const JsonValue report = JsonValue::parse(pasted, nullptr, false);
+    EXPECT_EQ(report.is_object() ? report["serviceReachable"].dump() : "", c.reachable)
+        << c.row << ": " << pasted.size() << " bytes pasted";
+  }
 }
 
 // Where GTK cannot start on the display (GDK_BACKEND naming Wayland, left
