@@ -277,6 +277,7 @@ TEST(FaultsGnomeX11, SignalsAndTheDisplayClosingEndTheRunWithStatusZero) {
       .copy = [] { press("Return"); },
       .helper = "xclip",
       .keepsToolkitClipboard = true,  // mutter keeps it
+      .readsTheHelpersClipboard = false,
       .clipboards = {{"an X client", xClipboard}},
   };
   expectSignalsEndTheRunAsClose(session);

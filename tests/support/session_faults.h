@@ -25,6 +25,10 @@ struct FaultSession {
   // gone, where no helper takes it, though no X11 clipboard manager runs
   // (mutter on X11 keeps it itself).
   bool keepsToolkitClipboard = false;
+  // Whether a reader right after the exit meets the clipboard as the helper
+  // holds it. Mutter on X11 copies a large selection from its owner in parts
+  // the moment it is set, and a reader meanwhile may get a part of it.
+  bool readsTheHelpersClipboard = true;
   // The session's clipboard as each kind of client reads it, by name.
   std::vector<std::pair<std::string, std::function<std::string()>>> clipboards;
   // The program run: the built one, or a copy of its bundle.

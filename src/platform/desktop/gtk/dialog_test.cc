@@ -71,10 +71,10 @@ TEST(GnomeDialog, ALongBodyScrollsInsideTheAlert) {
       {"a 320-character word", {"pdf", std::string(320, 'w')}, false, PANGO_WRAP_WORD_CHAR, 0},
       {"1,200 long names", names(1200), true, PANGO_WRAP_WORD_CHAR, 1200 - 68},
       // Each adds a separator to what the window lays out, if nothing else;
-      // no line may break before a comma, so the empty ones make one run.
-      {"340,000 empty names", std::vector<std::string>(340000), true, PANGO_WRAP_WORD_CHAR,
+      // the window lists as many of them as it lists of any short names.
+      {"340,000 empty names", std::vector<std::string>(340000), false, PANGO_WRAP_WORD_CHAR,
        340000 - 256},
-      {"200,000 one-character names", std::vector<std::string>(200000, "x"), true, PANGO_WRAP_WORD,
+      {"200,000 one-character names", std::vector<std::string>(200000, "x"), false, PANGO_WRAP_WORD,
        200000 - 256},
   };
   GListModel* monitors = gdk_display_get_monitors(gdk_display_get_default());
