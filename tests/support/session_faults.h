@@ -25,6 +25,10 @@ struct FaultSession {
   // gone, where no helper takes it, though no X11 clipboard manager runs
   // (mutter on X11 keeps it itself).
   bool keepsToolkitClipboard = false;
+  // Whether the session's X11 clipboard manager, where one runs, hands out
+  // a text of over one X request it has kept (MATE's never finishes such a
+  // transfer to a reader).
+  bool managerHandsOutAll = true;
   // The session's clipboard as each kind of client reads it, by name.
   std::vector<std::pair<std::string, std::function<std::string()>>> clipboards;
   // The program run: the built one, or a copy of its bundle.
