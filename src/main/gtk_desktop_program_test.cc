@@ -221,6 +221,7 @@ TEST(FaultsGtkDesktop, SignalsAndTheDisplayClosingEndTheRunWithStatusZero) {
       .setClipboard = [](std::string_view text) { setClipboard(text); },
       .copy = [] { pressKey("Return"); },
       .helper = "xclip",
+      .managerHandsOutAll = testEnvironment("XDG_CURRENT_DESKTOP") != "MATE",
       .clipboards = {{"an X client", [] { return clipboard(); }}},
   };
   expectSignalsEndTheRunAsClose(session);

@@ -230,11 +230,22 @@ void expectSignalsDuringCopyLeaveNoPart(const FaultSession& session) {
     const bool onX11 = std::none_of(
         session.environment.begin(), session.environment.end(),
         [](const std::string& entry) { return entry.starts_with("WAYLAND_DISPLAY="); });
-    if (session.keepsToolkitClipboard || (onX11 && clipboardManagerRuns())) {
+    if (session.keepsToolkitClipboard ||
+        (onX11 && clipboardManagerRuns() && session.managerHandsOutAll)) {
       EXPECT_EQ(programOutput(*program), "") << row;
       for (const auto& [reader, clipboard] : session.clipboards) {
         EXPECT_EQ(described(clipboard(), report), "the whole report")
             << row << ": the toolkit's clipboard, read by " << reader;
+      }
+    } else if (clipboardManagerRuns()) {
+      // The manager takes the report but hands none of it out: the program
+      // must say it is not kept, and the clipboard holds no part of it.
+      EXPECT_NE(program->screen().find("(" + session.helper + ": it did not answer in time"),
+                std::string::npos)
+          << row << ": " << program->screen();
+      for (const auto& [reader, clipboard] : session.clipboards) {
+        EXPECT_NE(described(clipboard(), report), "the whole report")
+            << row << ": read by " << reader;
       }
     } else {
       EXPECT_NE(program->screen().find("(" + session.helper + ": it did not answer in time"),

@@ -29,6 +29,10 @@ struct FaultSession {
   // holds it. Mutter on X11 copies a large selection from its owner in parts
   // the moment it is set, and a reader meanwhile may get a part of it.
   bool readsTheHelpersClipboard = true;
+  // Whether the session's X11 clipboard manager, where one runs, hands out
+  // a text of over one X request it has kept (MATE's never finishes such a
+  // transfer to a reader).
+  bool managerHandsOutAll = true;
   // The session's clipboard as each kind of client reads it, by name.
   std::vector<std::pair<std::string, std::function<std::string()>>> clipboards;
   // The program run: the built one, or a copy of its bundle.

@@ -1,8 +1,13 @@
 #include "platform/desktop/gtk3/clipboard.h"
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <poll.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
 
 namespace {
@@ -20,6 +25,84 @@ void giveText(GtkClipboard*, GtkSelectionData* selection, guint, gpointer data) 
                               static_cast<gint>(watched->text.size()));
   watched->read = true;
 }
+
+// What a client that is not the program reads as CLIPBOARD's text within
+// the wait, in whole pieces or incrementally, or nothing. Its own
+// connection and window: a manager may serve the window that handed it the
+// text, yet never finish an incremental transfer to any other (MATE's does
+// so for any text over one request), so only a stranger's read says what
+// the clipboard holds once the program has gone.
+std::optional<std::string> readAsAnotherClient(const char* name, std::chrono::milliseconds wait) {
+  Display* x = XOpenDisplay(name);
+  if (!x) return std::nullopt;
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  // The next event on the window, or none once the wait is over.
+  const auto next = [&](XEvent& event) {
+    while (!XPending(x)) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      pollfd fd{ConnectionNumber(x), POLLIN, 0};
+      if (::poll(&fd, 1, static_cast<int>(left.count())) < 0) return false;
+    }
+    XNextEvent(x, &event);
+    return true;
+  };
+  const Atom into = XInternAtom(x, "STATUS_CHECK_READ_BACK", False);
+  const Atom incremental = XInternAtom(x, "INCR", False);
+  const Window window = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1, 1, 0, 0, 0);
+  XSelectInput(x, window, PropertyChangeMask);
+  XConvertSelection(x, XInternAtom(x, "CLIPBOARD", False), XInternAtom(x, "UTF8_STRING", False),
+                    into, window, CurrentTime);
+  XFlush(x);
+  // One piece of the property, deleted as read, which asks for the next.
+  const auto take = [&](Atom& type) {
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string piece;
+    if (XGetWindowProperty(x, window, into, 0, 0x1FFFFFFF, True, AnyPropertyType, &type, &format,
+                           &items, &after, &data) == Success &&
+        data) {
+      piece.assign(reinterpret_cast<const char*>(data), items * static_cast<unsigned>(format) / 8);
+    }
+    if (data) XFree(data);
+    return piece;
+  };
+  std::optional<std::string> text;
+  XEvent event;
+  while (next(event)) {
+    if (event.type != SelectionNotify) continue;
+    if (event.xselection.property == None) break;
+    Atom type = None;
+    std::string piece = take(type);
+    if (type != incremental) {
+      text = std::move(piece);
+      break;
+    }
+    std::string whole;
+    while (next(event)) {
+      if (event.type != PropertyNotify || event.xproperty.atom != into ||
+          event.xproperty.state != PropertyNewValue) {
+        continue;
+      }
+      piece = take(type);
+      if (piece.empty()) {
+        text = std::move(whole);
+        break;
+      }
+      whole += piece;
+    }
+    break;
+  }
+  XDestroyWindow(x, window);
+  XCloseDisplay(x);
+  return text;
+}
+
+// A manager that has the text hands it out at once; one that cannot would
+// keep a reader waiting for good.
+constexpr std::chrono::milliseconds kReadBackWait{1500};
 
 }  // namespace
 
@@ -46,5 +129,7 @@ bool keepOnGtk3Clipboard(std::string_view text) {
   // Serves the manager's reads until it has all it wants.
   gtk_clipboard_store(clipboard);
   gdk_display_flush(display);
-  return watched.read;
+  if (!watched.read) return false;
+  // The manager says it has it; what counts is what a reader gets from it.
+  return readAsAnotherClient(gdk_display_get_name(display), kReadBackWait) == text;
 }
