@@ -32,18 +32,26 @@ void giveText(GtkClipboard*, GtkSelectionData* selection, guint, gpointer data) 
 // text, yet never finish an incremental transfer to any other (MATE's does
 // so for any text over one request), so only a stranger's read says what
 // the clipboard holds once the program has gone.
-std::optional<std::string> readAsAnotherClient(const char* name, std::chrono::milliseconds wait) {
-  Display* x = XOpenDisplay(name);
+// The program's toolkit goes on answering meanwhile: a manager that takes
+// the selection only once its owner has gone (as xfce4-clipman does) leaves
+// it with the program until the exit.
+std::optional<std::string> readAsAnotherClient(GdkDisplay* display,
+                                               std::chrono::milliseconds wait) {
+  Display* x = XOpenDisplay(gdk_display_get_name(display));
   if (!x) return std::nullopt;
+  const int toolkit = ConnectionNumber(GDK_DISPLAY_XDISPLAY(display));
   const auto deadline = std::chrono::steady_clock::now() + wait;
   // The next event on the window, or none once the wait is over.
   const auto next = [&](XEvent& event) {
-    while (!XPending(x)) {
+    for (;;) {
+      while (g_main_context_iteration(nullptr, FALSE)) {
+      }
+      if (XPending(x)) break;
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
           deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) return false;
-      pollfd fd{ConnectionNumber(x), POLLIN, 0};
-      if (::poll(&fd, 1, static_cast<int>(left.count())) < 0) return false;
+      pollfd fds[] = {{ConnectionNumber(x), POLLIN, 0}, {toolkit, POLLIN, 0}};
+      if (::poll(fds, 2, static_cast<int>(left.count())) < 0) return false;
     }
     XNextEvent(x, &event);
     return true;
@@ -131,5 +139,5 @@ bool keepOnGtk3Clipboard(std::string_view text) {
   gdk_display_flush(display);
   if (!watched.read) return false;
   // The manager says it has it; what counts is what a reader gets from it.
-  return readAsAnotherClient(gdk_display_get_name(display), kReadBackWait) == text;
+  return readAsAnotherClient(display, kReadBackWait) == text;
 }
