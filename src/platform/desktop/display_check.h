@@ -10,6 +10,11 @@
 std::optional<DisplayProblem> waylandProblem();  // WAYLAND_DISPLAY
 std::optional<DisplayProblem> x11Problem();      // DISPLAY
 
+// Whether the X server at DISPLAY names an accessibility bus on its root
+// window (AT_SPI_BUS), where screen readers' bridges find it without a
+// session bus; false where it cannot be asked.
+bool x11NamesAccessibilityBus();
+
 // Whether the compositor at WAYLAND_DISPLAY offers to draw windows' frames
 // (server-side decorations) in its registry; false where it cannot be asked.
 bool waylandCompositorDrawsFrames();

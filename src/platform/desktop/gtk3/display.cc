@@ -117,10 +117,11 @@ DesktopSession openGtk3Display(std::vector<UnusableDisplay>& unusable) {
   if (chosen.session == DesktopSession::wayland) launchersToken = token;
   ::unsetenv("XDG_ACTIVATION_TOKEN");
   if (chosen.session == DesktopSession::wayland) ::unsetenv("DESKTOP_STARTUP_ID");
-  // On Wayland the accessibility bus is found only through the session bus
-  // (X11 names it on the root window too); without one, GTK's bridge to it
-  // can only fail, and keeps what it allocated on the way.
-  if (chosen.session == DesktopSession::wayland && !sessionBusNamed()) {
+  // The accessibility bus is found through the session bus, and on X11
+  // through the root window too; with neither, GTK's bridge to it can only
+  // fail, and keeps what it allocated on the way.
+  if (!sessionBusNamed() &&
+      (chosen.session == DesktopSession::wayland || !x11NamesAccessibilityBus())) {
     ::setenv("NO_AT_BRIDGE", "1", 0);
   }
   // GLib's and GTK's threads start now.
