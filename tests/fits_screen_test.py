@@ -31,7 +31,7 @@ SCREEN = (1280, 800)
 # What a window shows of the list at most, in bytes of the list as it shows
 # it, separators included.
 SHOWN_FORMATS_BYTES = 4 * 1024
-SHOWN_FORMATS_COUNT = 256
+SHOWN_FORMATS_COUNT = 64
 
 
 def mime_names(count, size):

@@ -12,10 +12,12 @@
 // milliseconds (a label takes about 3 ms a kilobyte, and is laid out several
 // times before it is shown); the copied report keeps every format.
 inline constexpr std::size_t kShownFormatsBytes = 4 * 1024;
-// And at most this many formats: no line may break before a comma, so a run
-// of empty names is one word to the layout, as wide as the list, which a
-// toolkit breaks between characters at several times the cost.
-inline constexpr std::size_t kShownFormatsCount = 256;
+// And at most this many formats, however short: the layout's cost follows
+// the words as much as the bytes (GNOME's alert spends about 40 ms on 256
+// one-character names, 3 on 64), and no line may break before a comma, so a
+// run of empty names is one word as wide as the list, broken between
+// characters. Past a few dozen names a sentence is not read name by name.
+inline constexpr std::size_t kShownFormatsCount = 64;
 
 struct StatusTexts {
   std::string informativeText;

@@ -151,6 +151,8 @@ TEST(StatusTexts, AListTooLongForAWindowIsCutAtAFormat) {
   const std::size_t bound = kShownFormatsBytes;
   // 63 names of 62 bytes and their separators leave 64 bytes for the last.
   const std::vector<std::string> atTheBound = withLast(names(64, 62), 64);
+  std::string hebrew;
+  for (int i = 0; i < 6; ++i) hebrew += "\u05e2\u05d1\u05e8\u05d9\u05ea";
   const struct {
     const char* row;
     bool russian;
@@ -160,21 +162,21 @@ TEST(StatusTexts, AListTooLongForAWindowIsCutAtAFormat) {
   } cases[] = {
       {"exactly at the bound", false, atTheBound, 64, ""},
       {"one byte over", false, withLast(atTheBound, 65), 63, ", 1 more"},
-      {"45,000 names in 1 MiB", false, names(45000, 20), 186, ", 44814 more"},
-      {"45,000 names in 1 MiB, Russian", true, names(45000, 20), 186, ", ещё 44814"},
+      {"45,000 names in 1 MiB", false, names(45000, 20), 64, ", 44936 more"},
+      {"45,000 names in 1 MiB, Russian", true, names(45000, 20), 64, ", ещё 44936"},
       {"one name over the bound", false, names(1, bound + 1), 0, "1 more"},
-      {"340,000 empty names", false, std::vector<std::string>(340000), 256, ", 339744 more"},
-      {"200,000 one-character names", false, std::vector<std::string>(200000, "x"), 256,
-       ", 199744 more"},
-      {"one name past the count", false, std::vector<std::string>(257, "x"), 256, ", 1 more"},
-      {"exactly the count", false, std::vector<std::string>(256, "x"), 256, ""},
-      {"the same name 100,000 times", false, std::vector<std::string>(100000, "pdf"), 256,
-       ", 99744 more"},
-      // Isolate marks count as what the window lays out: 6 bytes a name more.
-      {"right-to-left names", false,
-       std::vector<std::string>(10000, "\u05e2\u05d1\u05e8\u05d9\u05ea"), 227, ", 9773 more"},
-      {"line feeds shown as symbols", false, std::vector<std::string>(10000, "\n"), 256,
-       ", 9744 more"},
+      {"340,000 empty names", false, std::vector<std::string>(340000), 64, ", 339936 more"},
+      {"200,000 one-character names", false, std::vector<std::string>(200000, "x"), 64,
+       ", 199936 more"},
+      {"one name past the count", false, std::vector<std::string>(65, "x"), 64, ", 1 more"},
+      {"exactly the count", false, std::vector<std::string>(64, "x"), 64, ""},
+      {"the same name 100,000 times", false, std::vector<std::string>(100000, "pdf"), 64,
+       ", 99936 more"},
+      // Isolate marks count as what the window lays out: 6 bytes a name more,
+      // so 60 of these 60-byte names fit where 64 would without them.
+      {"right-to-left names", false, std::vector<std::string>(10000, hebrew), 60, ", 9940 more"},
+      {"line feeds shown as symbols", false, std::vector<std::string>(10000, "\n"), 64,
+       ", 9936 more"},
   };
   for (const auto& c : cases) {
     const StatusTexts texts = statusTexts(c.russian, "2.4", true, c.formats, 1, 4);

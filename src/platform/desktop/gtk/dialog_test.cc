@@ -69,13 +69,13 @@ TEST(GnomeDialog, ALongBodyScrollsInsideTheAlert) {
   } cases[] = {
       {"two formats", {"pdf", "docx"}, false, PANGO_WRAP_WORD, 0},
       {"a 320-character word", {"pdf", std::string(320, 'w')}, false, PANGO_WRAP_WORD_CHAR, 0},
-      {"1,200 long names", names(1200), true, PANGO_WRAP_WORD_CHAR, 1200 - 68},
+      {"1,200 long names", names(1200), true, PANGO_WRAP_WORD_CHAR, 1200 - 64},
       // Each adds a separator to what the window lays out, if nothing else;
       // the window lists as many of them as it lists of any short names.
       {"340,000 empty names", std::vector<std::string>(340000), false, PANGO_WRAP_WORD_CHAR,
-       340000 - 256},
+       340000 - 64},
       {"200,000 one-character names", std::vector<std::string>(200000, "x"), false, PANGO_WRAP_WORD,
-       200000 - 256},
+       200000 - 64},
   };
   GListModel* monitors = gdk_display_get_monitors(gdk_display_get_default());
   auto* monitor = static_cast<GdkMonitor*>(g_list_model_get_item(monitors, 0));

@@ -287,13 +287,13 @@ TEST(DesktopDialog, FitsTheScreenWhateverTheList) {
   } cases[] = {
       {"two formats", {"pdf", "docx"}, false, 0},
       {"40 long MIME-type names", names(40, 58), true, 0},
-      {"1,200 long names", names(1200, 58), true, 1200 - 68},
+      {"1,200 long names", names(1200, 58), true, 1200 - 64},
       {"a 320-character word", {"pdf", std::string(320, 'w'), "docx"}, false, 0},
-      {"45,000 names", names(45000, 20), true, 45000 - 186},
+      {"45,000 names", names(45000, 20), false, 45000 - 64},
       // Each adds a separator to what the window lays out, if nothing else;
       // the window lists as many of them as it lists of any short names.
-      {"340,000 empty names", std::vector<std::string>(340000), false, 340000 - 256},
-      {"200,000 one-character names", std::vector<std::string>(200000, "x"), false, 200000 - 256},
+      {"340,000 empty names", std::vector<std::string>(340000), false, 340000 - 64},
+      {"200,000 one-character names", std::vector<std::string>(200000, "x"), false, 200000 - 64},
   };
   for (const auto& c : cases) {
     const StatusTexts texts = statusTexts(false, "1.0.0", true, c.formats, 1, 4);
