@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/json/value.h"
@@ -10,7 +11,7 @@
 struct DiagnosticsReportInput {
   const std::string& applicationVersion;
   const std::optional<JsonValue>& health;
-  const std::vector<std::string>& formats;
+  const std::vector<std::string_view>& formats;
   std::int64_t activeSessions;
   std::int64_t maxSessions;
 };

@@ -38,14 +38,14 @@ std::optional<std::int64_t> exactInt64(const JsonValue& value) {
 
 }  // namespace
 
-std::vector<std::string> healthFormats(const std::optional<JsonValue>& health) {
+std::vector<std::string_view> healthFormats(const std::optional<JsonValue>& health) {
   const JsonValue* formats = member(health, "formats");
   if (!formats || !formats->is_array()) return {};
-  std::vector<std::string> result;
+  std::vector<std::string_view> result;
   result.reserve(formats->size());
   for (const JsonValue& element : *formats) {
     if (!element.is_string()) return {};
-    result.push_back(element.get<std::string>());
+    result.push_back(element.get_ref<const std::string&>());
   }
   return result;
 }

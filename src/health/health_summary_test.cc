@@ -17,7 +17,7 @@ std::optional<JsonValue> doc(std::string_view text) {
 TEST(HealthSummary, Formats) {
   const struct {
     const char* body;
-    std::vector<std::string> formats;
+    std::vector<std::string_view> formats;
   } cases[] = {
       {R"({"formats":["pdf","docx"]})", {"pdf", "docx"}},
       {R"({"formats":[]})", {}},
@@ -30,7 +30,10 @@ TEST(HealthSummary, Formats) {
       {R"({})", {}},
       {R"({"formats":["b","a","b"]})", {"b", "a", "b"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(healthFormats(doc(c.body)), c.formats) << c.body;
+  for (const auto& c : cases) {
+    const auto health = doc(c.body);
+    EXPECT_EQ(healthFormats(health), c.formats) << c.body;
+  }
   EXPECT_TRUE(healthFormats(std::nullopt).empty());
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/json/value.h"
@@ -14,7 +15,7 @@ struct RunState {
   bool russianUI = false;
   std::string applicationVersion;
   std::optional<JsonValue> health;
-  std::vector<std::string> formats;
+  std::vector<std::string_view> formats;  // of health's own strings
   std::int64_t activeSessions = 0;
   std::int64_t maxSessions = 0;
   JsonValue diagnostics;

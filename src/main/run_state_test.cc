@@ -60,7 +60,7 @@ TEST(RunSequence, ServiceUpCopyChosen) {
   EXPECT_EQ(world.requestedURL, "http://127.0.0.1:17867/health");
   EXPECT_EQ(run.serviceURL, world.requestedURL);
   EXPECT_FALSE(run.russianUI);
-  EXPECT_EQ(run.formats, (std::vector<std::string>{"pdf", "docx"}));
+  EXPECT_EQ(run.formats, (std::vector<std::string_view>{"pdf", "docx"}));
   EXPECT_EQ(run.activeSessions, 1);
   EXPECT_EQ(run.maxSessions, 4);
   EXPECT_EQ(world.shown.headline, "Velmarine Local");

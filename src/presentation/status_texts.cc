@@ -1,5 +1,7 @@
 #include "presentation/status_texts.h"
 
+#include <span>
+
 #include "platform/json/utf8.h"
 #include "presentation/catalogue.h"
 
@@ -73,7 +75,7 @@ void appendLeftOut(std::string& out, std::size_t listed, std::size_t count,
 // kShownFormatsCount: it is bounded by what the window lays out, so that
 // names too short to count (empty ones, each still adding a separator) are
 // cut as any long list is.
-WindowLists windowLists(const std::vector<std::string>& formats, const Catalogue& texts) {
+WindowLists windowLists(std::span<const std::string_view> formats, const Catalogue& texts) {
   WindowLists lists;
   std::size_t listed = 0;
   for (; listed < formats.size() && listed < kShownFormatsCount; ++listed) {
@@ -99,13 +101,13 @@ WindowLists windowLists(const std::vector<std::string>& formats, const Catalogue
 
 // Bytes the whole list takes as the service sent it, so that the sentence
 // holding it is allocated once; the rest of the sentence takes a few hundred.
-std::size_t listBytes(const std::vector<std::string>& formats) {
+std::size_t listBytes(std::span<const std::string_view> formats) {
   std::size_t bytes = 0;
-  for (const std::string& format : formats) bytes += format.size() + kFormatSeparator.size();
+  for (const std::string_view format : formats) bytes += format.size() + kFormatSeparator.size();
   return bytes;
 }
 
-void appendWholeList(std::string& out, const std::vector<std::string>& formats) {
+void appendWholeList(std::string& out, std::span<const std::string_view> formats) {
   for (std::size_t i = 0; i < formats.size(); ++i) {
     if (i > 0) out += kFormatSeparator;
     out += formats[i];
@@ -180,7 +182,7 @@ std::string accessibleFormat(std::string_view utf8) {
 bool isRussianUI(std::string_view uiLocale) { return uiLocale == "ru"; }
 
 StatusTexts statusTexts(bool russianUI, std::string_view applicationVersion, bool healthPresent,
-                        const std::vector<std::string>& formats, std::int64_t activeSessions,
+                        const std::vector<std::string_view>& formats, std::int64_t activeSessions,
                         std::int64_t maxSessions) {
   const Catalogue& texts = catalogue(russianUI);
   const WindowLists window = healthPresent ? windowLists(formats, texts) : WindowLists{};

@@ -54,5 +54,5 @@ std::string shownFormat(std::string_view utf8);
 std::string accessibleFormat(std::string_view utf8);
 
 StatusTexts statusTexts(bool russianUI, std::string_view applicationVersion, bool healthPresent,
-                        const std::vector<std::string>& formats, std::int64_t activeSessions,
+                        const std::vector<std::string_view>& formats, std::int64_t activeSessions,
                         std::int64_t maxSessions);

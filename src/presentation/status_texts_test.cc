@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/string_views.h"
+
 TEST(StatusTexts, ComposesBothMessagesInBothLanguages) {
   const std::vector<std::string> two{"pdf", "docx"};
   const std::vector<std::string> one{"pdf"};
@@ -45,7 +47,7 @@ TEST(StatusTexts, ComposesBothMessagesInBothLanguages) {
   };
   for (const auto& c : cases) {
     const StatusTexts texts =
-        statusTexts(c.russian, c.version, c.health, c.formats, c.active, c.max);
+        statusTexts(c.russian, c.version, c.health, viewsOf(c.formats), c.active, c.max);
     EXPECT_EQ(texts.informativeText, c.text) << c.row;
     EXPECT_EQ(texts.copyTitle, c.russian ? "Скопировать диагностику" : "Copy diagnostics") << c.row;
     EXPECT_EQ(texts.closeTitle, c.russian ? "Закрыть" : "Close") << c.row;
@@ -179,7 +181,7 @@ TEST(StatusTexts, AListTooLongForAWindowIsCutAtAFormat) {
        ", 9936 more"},
   };
   for (const auto& c : cases) {
-    const StatusTexts texts = statusTexts(c.russian, "2.4", true, c.formats, 1, 4);
+    const StatusTexts texts = statusTexts(c.russian, "2.4", true, viewsOf(c.formats), 1, 4);
     const std::string before =
         c.russian ? "Версия 2.4 готова. Форматы: " : "Version 2.4 is ready. Formats: ";
     const std::string after =

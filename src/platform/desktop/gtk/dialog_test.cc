@@ -13,6 +13,7 @@
 #include "presentation/status_dialog.h"
 #include "presentation/status_texts.h"
 #include "support/bidi_formats.h"
+#include "support/string_views.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ TEST(GnomeDialog, ALongBodyScrollsInsideTheAlert) {
   gdk_monitor_get_geometry(monitor, &area);
   g_object_unref(monitor);
   for (const auto& c : cases) {
-    const StatusTexts texts = statusTexts(false, "1.0.0", true, c.formats, 1, 4);
+    const StatusTexts texts = statusTexts(false, "1.0.0", true, viewsOf(c.formats), 1, 4);
     const DialogContents contents = statusDialog(texts);
     GtkWidget* dialog = newStatusDialog(contents);
     std::vector<std::string> shown;
@@ -118,7 +119,7 @@ TEST(GnomeDialog, ALongBodyScrollsInsideTheAlert) {
 TEST(GnomeDialog, TheServicesTextCannotReorderTheSentence) {
   openDisplayOnce();
   for (const BidiFormats& c : kBidiFormats) {
-    const StatusTexts texts = statusTexts(false, "1.0.0", true, c.formats, 12, 40);
+    const StatusTexts texts = statusTexts(false, "1.0.0", true, viewsOf(c.formats), 12, 40);
     const DialogContents contents = statusDialog(texts);
     GtkWidget* dialog = newStatusDialog(contents);
     std::vector<std::string> shown;

@@ -14,6 +14,7 @@
 #include "platform/desktop/gtk3/display.h"
 #include "presentation/status_texts.h"
 #include "support/bidi_formats.h"
+#include "support/string_views.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ void openDisplayOnce() {
 }
 
 DialogContents contentsFor(bool russian, const std::vector<std::string>& formats) {
-  const StatusTexts texts = statusTexts(russian, "1.0.0", true, formats, 12, 40);
+  const StatusTexts texts = statusTexts(russian, "1.0.0", true, viewsOf(formats), 12, 40);
   return {std::string(ProductBrand::displayName),
           texts.informativeText,
           texts.shownText,

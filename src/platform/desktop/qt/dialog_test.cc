@@ -28,6 +28,7 @@
 #include "presentation/status_texts.h"
 #include "support/bidi_formats.h"
 #include "support/child_process.h"
+#include "support/string_views.h"
 #include "support/x_atom.h"
 
 namespace {
@@ -237,7 +238,7 @@ TEST(DesktopDialog, WindowIconHasEverySize) {
 TEST(DesktopDialog, TheServicesTextCannotReorderTheSentence) {
   application();
   for (const BidiFormats& c : kBidiFormats) {
-    const StatusTexts texts = statusTexts(false, "1.0.0", true, c.formats, 12, 40);
+    const StatusTexts texts = statusTexts(false, "1.0.0", true, viewsOf(c.formats), 12, 40);
     const DialogContents contents = statusDialog(texts);
     const StatusDialog dialog = newStatusDialog(contents, bundleIcon(STATUS_CHECK_BUNDLE));
     QMessageBox& box = *dialog.box;
@@ -296,7 +297,7 @@ TEST(DesktopDialog, FitsTheScreenWhateverTheList) {
       {"200,000 one-character names", std::vector<std::string>(200000, "x"), false, 200000 - 64},
   };
   for (const auto& c : cases) {
-    const StatusTexts texts = statusTexts(false, "1.0.0", true, c.formats, 1, 4);
+    const StatusTexts texts = statusTexts(false, "1.0.0", true, viewsOf(c.formats), 1, 4);
     const DialogContents contents = statusDialog(texts);
     const StatusDialog dialog = newStatusDialog(contents, bundleIcon(STATUS_CHECK_BUNDLE));
     QMessageBox& box = *dialog.box;
