@@ -11,29 +11,11 @@
 #include "brand/product_brand.h"
 #include "platform/desktop/display_check.h"
 #include "platform/desktop/display_loss.h"
+#include "platform/desktop/glib_log.h"
 #include "platform/process/environment.h"
 #include "platform/process/thread_signals.h"
 
 namespace {
-
-// The toolkit says so here before it ends the process for a broken display
-// connection.
-GLogWriterOutput dropLog(GLogLevelFlags, const GLogField*, gsize, gpointer) {
-  endRunIfDisplayClosed();
-  return G_LOG_WRITER_HANDLED;
-}
-void dropText(const gchar*) {}
-
-// GTK, GLib and libadwaita talk on standard error ("mapped without a
-// transient parent" on every run); what the user should know we say
-// ourselves.
-void silenceToolkit() {
-  static bool silenced = false;
-  if (silenced) return;
-  silenced = true;
-  g_log_set_writer_func(dropLog, nullptr, nullptr);
-  g_set_printerr_handler(dropText);
-}
 
 bool started = false;
 
@@ -100,7 +82,7 @@ int toolkitConnection(DesktopSession kind, int wayland) {
 DesktopSession openGtkDisplay(std::vector<UnusableDisplay>& unusable) {
   const ChosenDisplay chosen = chooseDisplay(unusable);
   if (chosen.kind == DesktopSession::none) return DesktopSession::none;
-  silenceToolkit();
+  silenceGLib();
   // The GL renderer loads Mesa and its drivers for one small alert: several
   // times the start-up and the memory of cairo, for the same picture.
   if (!named("GSK_RENDERER")) {

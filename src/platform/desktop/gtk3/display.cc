@@ -12,28 +12,11 @@
 #include "brand/product_brand.h"
 #include "platform/desktop/display_check.h"
 #include "platform/desktop/display_loss.h"
+#include "platform/desktop/glib_log.h"
 #include "platform/process/environment.h"
 #include "platform/process/thread_signals.h"
 
 namespace {
-
-// GDK says so here (its X11 I/O error handler) before it ends the process
-// for a broken display connection.
-GLogWriterOutput dropLog(GLogLevelFlags, const GLogField*, gsize, gpointer) {
-  endRunIfDisplayClosed();
-  return G_LOG_WRITER_HANDLED;
-}
-void dropText(const gchar*) {}
-
-// GTK and GLib talk on standard error (a missing accessibility bus, a theme
-// it cannot parse); what the user should know we say ourselves.
-void silenceToolkit() {
-  static bool silenced = false;
-  if (silenced) return;
-  silenced = true;
-  g_log_set_writer_func(dropLog, nullptr, nullptr);
-  g_set_printerr_handler(dropText);
-}
 
 bool started = false;
 // The launcher's activation token, kept for the dialog's first frame.
@@ -103,7 +86,7 @@ void activateOnSecondFrame(GdkFrameClock* clock, GtkWindow* window) {
 DesktopSession openGtk3Display(std::vector<UnusableDisplay>& unusable) {
   const Chosen chosen = chooseDisplay(unusable);
   if (chosen.session == DesktopSession::none) return DesktopSession::none;
-  silenceToolkit();
+  silenceGLib();
   // The X11 resource name and the Wayland app id are the desktop file's
   // identifier, so that docks and switchers find the desktop entry.
   g_set_prgname(std::string(ProductBrand::hostIdentifier).c_str());
