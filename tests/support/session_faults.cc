@@ -156,6 +156,21 @@ std::string described(const std::string& held, const std::string& report) {
          " bytes";
 }
 
+// The clipboard once it has settled: two reads in a row that agree. Right
+// after a Copy the window managers of mutter's family copy a large
+// selection from its owner, and xclip, serving that copy and a reader at
+// once on a loaded machine, may hand the reader a part or never answer it;
+// what the clipboard holds it goes on holding.
+std::string settled(const std::function<std::string()>& read) {
+  std::string last = read();
+  for (int i = 0; i < 4; ++i) {
+    std::string next = read();
+    if (next == last) break;
+    last = std::move(next);
+  }
+  return last;
+}
+
 }  // namespace
 
 void expectSignalsDuringCopyLeaveNoPart(const FaultSession& session) {
@@ -182,7 +197,7 @@ void expectSignalsDuringCopyLeaveNoPart(const FaultSession& session) {
   {
     const auto program = run(session.environment, [](PtyChild&) {});
     ASSERT_EQ(program->finish(seconds(10)), 0) << program->screen();
-    report = session.clipboards.front().second();
+    report = settled(session.clipboards.front().second);
     ASSERT_GT(report.size(), std::size_t{1} << 20);
   }
 
@@ -216,7 +231,7 @@ void expectSignalsDuringCopyLeaveNoPart(const FaultSession& session) {
     EXPECT_EQ(programOutput(*program), "") << c.row;
     EXPECT_TRUE(standIn.goneWithin(seconds(10))) << c.row << ": the helper is still there";
     for (const auto& [reader, clipboard] : session.clipboards) {
-      const std::string held = clipboard();
+      const std::string held = settled(clipboard);
       EXPECT_EQ(described(held, report), c.whole ? "the whole report" : "what it held before")
           << c.row << ", read by " << reader;
     }
@@ -234,7 +249,7 @@ void expectSignalsDuringCopyLeaveNoPart(const FaultSession& session) {
         (onX11 && clipboardManagerRuns() && session.managerHandsOutAll)) {
       EXPECT_EQ(programOutput(*program), "") << row;
       for (const auto& [reader, clipboard] : session.clipboards) {
-        EXPECT_EQ(described(clipboard(), report), "the whole report")
+        EXPECT_EQ(described(settled(clipboard), report), "the whole report")
             << row << ": the toolkit's clipboard, read by " << reader;
       }
     } else if (clipboardManagerRuns()) {
@@ -244,7 +259,7 @@ void expectSignalsDuringCopyLeaveNoPart(const FaultSession& session) {
                 std::string::npos)
           << row << ": " << program->screen();
       for (const auto& [reader, clipboard] : session.clipboards) {
-        EXPECT_NE(described(clipboard(), report), "the whole report")
+        EXPECT_NE(described(settled(clipboard), report), "the whole report")
             << row << ": read by " << reader;
       }
     } else {
@@ -267,7 +282,7 @@ void expectSignalsDuringCopyLeaveNoPart(const FaultSession& session) {
     });
     EXPECT_EQ(programOutput(*program), "") << row;
     for (const auto& [reader, clipboard] : session.clipboards) {
-      const std::string held = described(clipboard(), report);
+      const std::string held = described(settled(clipboard), report);
       EXPECT_TRUE(held == "the whole report" || held == "what it held before")
           << row << ", read by " << reader << ": " << held;
     }
