@@ -277,7 +277,6 @@ TEST(FaultsGnomeX11, SignalsAndTheDisplayClosingEndTheRunWithStatusZero) {
       .copy = [] { press("Return"); },
       .helper = "xclip",
       .keepsToolkitClipboard = true,  // mutter keeps it
-      .readsTheHelpersClipboard = false,
       .clipboards = {{"an X client", xClipboard}},
   };
   expectSignalsEndTheRunAsClose(session);

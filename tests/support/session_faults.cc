@@ -270,7 +270,6 @@ void expectSignalsDuringCopyLeaveNoPart(const FaultSession& session) {
   }
 
   // The real helper, the signal at a random moment of the hand-over.
-  if (!session.readsTheHelpersClipboard) return;
   std::mt19937 random(std::random_device{}());
   for (int i = 0; i < 12; ++i) {
     const int delayUs = std::uniform_int_distribution<int>(0, 15000)(random);

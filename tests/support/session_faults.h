@@ -25,10 +25,6 @@ struct FaultSession {
   // gone, where no helper takes it, though no X11 clipboard manager runs
   // (mutter on X11 keeps it itself).
   bool keepsToolkitClipboard = false;
-  // Whether a reader right after the exit meets the clipboard as the helper
-  // holds it. Mutter on X11 copies a large selection from its owner in parts
-  // the moment it is set, and a reader meanwhile may get a part of it.
-  bool readsTheHelpersClipboard = true;
   // Whether the session's X11 clipboard manager, where one runs, hands out
   // a text of over one X request it has kept (MATE's never finishes such a
   // transfer to a reader).
