@@ -246,9 +246,7 @@ TEST(GtkDesktopTheme, DrawnInTheDesktopsThemeAsItsOwnAlertIs) {
   const std::string window = waitForWindow("Velmarine Local");
   ASSERT_FALSE(window.empty()) << sessionName() << ": " << program.screen();
   ASSERT_TRUE(becomesActive(window)) << sessionName();
-  const WindowPicture dialog = takeDrawnWindowPicture(window);
-  ASSERT_FALSE(dialog.pixels.empty()) << sessionName() << ": the dialog's picture never settled";
-  const DialogColours colours = dialogColours(dialog);
+  const DialogColours colours = dialogColoursOnceLike(window, expected);
   EXPECT_TRUE(coloursMatch(colours.background, expected.background, 2))
       << sessionName() << ": background " << colourName(colours.background) << ", the alert's "
       << colourName(expected.background);
@@ -295,16 +293,8 @@ TEST(GtkDesktopTheme, FollowsTheThemeChangedWhileItIsOpen) {
     EXPECT_EQ(reference->finish(seconds(10)), 0) << row;
   }
   ASSERT_TRUE(becomesActive(window)) << row;
-  // A theme's change reaches the window's parts over more than one frame:
-  // the dialog's picture until it has the alert's colours, for at most 10
-  // seconds.
-  DialogColours colours;
-  const auto deadline = std::chrono::steady_clock::now() + seconds(10);
-  do {
-    colours = dialogColours(takeDrawnWindowPicture(window));
-  } while (!(coloursMatch(colours.background, expected.background, 2) &&
-             coloursMatch(colours.button, expected.button, 2)) &&
-           std::chrono::steady_clock::now() < deadline);
+  // A theme's change reaches the window's parts over more than one frame.
+  const DialogColours colours = dialogColoursOnceLike(window, expected);
   EXPECT_TRUE(coloursMatch(colours.background, expected.background, 2))
       << row << ": background " << colourName(colours.background) << ", the alert's "
       << colourName(expected.background);

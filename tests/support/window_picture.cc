@@ -116,3 +116,14 @@ std::string colourName(std::uint32_t colour) {
   std::snprintf(name, sizeof name, "#%06x", colour & 0xffffff);
   return name;
 }
+
+DialogColours dialogColoursOnceLike(const std::string& window, const DialogColours& expected) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  DialogColours colours;
+  do {
+    colours = dialogColours(takeDrawnWindowPicture(window));
+  } while (!(coloursMatch(colours.background, expected.background, 2) &&
+             coloursMatch(colours.button, expected.button, 2)) &&
+           std::chrono::steady_clock::now() < deadline);
+  return colours;
+}

@@ -34,5 +34,11 @@ DialogColours dialogColours(const WindowPicture& picture);
 // Whether each channel of the two colours is within tolerance of the other.
 bool coloursMatch(std::uint32_t a, std::uint32_t b, int tolerance);
 
+// The window's colours once they are expected's, or as they are after 10
+// seconds. A window's parts can reach the screen over several frames, and on
+// a loaded machine a part-drawn window may stay unchanged longer than
+// takeDrawnWindowPicture waits for it to settle.
+DialogColours dialogColoursOnceLike(const std::string& window, const DialogColours& expected);
+
 // "#rrggbb".
 std::string colourName(std::uint32_t colour);
