@@ -15,7 +15,9 @@ struct RunState {
   bool russianUI = false;
   std::string applicationVersion;
   std::optional<JsonValue> health;
-  std::vector<std::string_view> formats;  // of health's own strings
+  // Views of health's own strings, which a move keeps in place: a RunState
+  // is moved, never copied.
+  std::vector<std::string_view> formats;
   std::int64_t activeSessions = 0;
   std::int64_t maxSessions = 0;
   JsonValue diagnostics;
