@@ -1,11 +1,15 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
+
+#include "platform/json/document_memory.h"
 
 // The order in which the platform's sorted-keys JSON writer lists members,
 // at every depth: a numeric, case-insensitive comparison with forced
@@ -21,10 +25,11 @@ struct PlatformKeyOrder {
   bool operator()(std::string_view a, std::string_view b) const { return platformKeyLess(a, b); }
 };
 
-template <class Key, class Value, class /*Compare*/, class /*Allocator*/>
-using PlatformOrderedMap =
-    std::map<Key, Value, PlatformKeyOrder, std::allocator<std::pair<const Key, Value>>>;
+template <class Key, class Value, class /*Compare*/, class Allocator>
+using PlatformOrderedMap = std::map<Key, Value, PlatformKeyOrder, Allocator>;
 
 // The program's JSON value. Objects keep their members in the writer's key
-// order, so the report is written in that order without a sorting pass.
-using JsonValue = nlohmann::basic_json<PlatformOrderedMap>;
+// order, so the report is written in that order without a sorting pass; every
+// node lives in the documents' own memory.
+using JsonValue = nlohmann::basic_json<PlatformOrderedMap, std::vector, std::string, bool,
+                                       std::int64_t, std::uint64_t, double, DocumentAllocator>;
