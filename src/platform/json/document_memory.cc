@@ -61,7 +61,7 @@ void* documentAllocate(std::size_t bytes) {
   return ::operator new(bytes);
 }
 
-void documentFree(void* block, std::size_t bytes) noexcept {
+void documentFree(void* block, std::size_t /*bytes*/) noexcept {
   if (Region* r = region(); r && inRegion(r, block)) return;
-  ::operator delete(block, bytes);
+  ::operator delete(block);
 }

@@ -3,4 +3,4 @@
 // Every block on the heap, where a sanitizer sees each one's lifetime.
 void* documentAllocate(std::size_t bytes) { return ::operator new(bytes); }
 
-void documentFree(void* block, std::size_t bytes) noexcept { ::operator delete(block, bytes); }
+void documentFree(void* block, std::size_t /*bytes*/) noexcept { ::operator delete(block); }
