@@ -187,6 +187,13 @@ DialogChoice runGtk3Dialog(const DialogContents& contents, const char* bundle) {
   GtkWidget* dialog = newStatusDialog(contents);
   focusCopyOnceActive(GTK_DIALOG(dialog));
   activateOnceShown(dialog);
+  // The accessibility bridge joins the screen reader's registry at the main
+  // loop's first turn, in a source of the highest priority. A window that
+  // becomes active before the registry has the program is never announced
+  // (its activation goes unheard), so that turn comes before the window is
+  // asked for: one turn, as a source that is always ready would never let a
+  // loop of them end.
+  g_main_context_iteration(nullptr, FALSE);
   gtk_window_present(GTK_WINDOW(dialog));
   giveIcons(GTK_WINDOW(dialog), bundle);
   // The window went out under the desktop file's identifier; screen readers
