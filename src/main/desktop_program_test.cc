@@ -14,12 +14,12 @@
 #include <memory>
 #include <thread>
 
+#include "platform/desktop/x_atom.h"
 #include "platform/json/value.h"
 #include "platform/process/clipboard_helper.h"
 #include "support/brand_service.h"
 #include "support/child_process.h"
 #include "support/session_faults.h"
-#include "support/x_atom.h"
 
 namespace {
 

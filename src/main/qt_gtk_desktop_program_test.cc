@@ -14,11 +14,11 @@
 #include <string>
 #include <thread>
 
+#include "platform/desktop/x_atom.h"
 #include "platform/process/clipboard_helper.h"
 #include "support/child_process.h"
 #include "support/program_view.h"
 #include "support/session_faults.h"
-#include "support/x_atom.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/desktop/x_atom.h"
 #include "support/brand_service.h"
 #include "support/child_process.h"
-#include "support/x_atom.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <map>
 #include <string>
 
-#include "support/x_atom.h"
+#include "platform/desktop/x_atom.h"
 
 int main(int argc, char** argv) {
   const int limit = argc > 1 ? std::atoi(argv[1]) : 5000;

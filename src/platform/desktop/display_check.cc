@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/desktop/x_atom.h"
 #include "platform/process/environment.h"
 
 namespace {
@@ -95,22 +96,15 @@ bool x11NamesAccessibilityBus() {
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
   bool named = false;
   if (connection && xcb_connection_has_error(connection) == 0) {
-    constexpr std::string_view kProperty = "AT_SPI_BUS";
-    auto* atom = xcb_intern_atom_reply(
-        connection,
-        xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(kProperty.size()),
-                        kProperty.data()),
-        nullptr);
-    if (atom && atom->atom != XCB_ATOM_NONE) {
+    if (const xcb_atom_t atom = xAtom(connection, "AT_SPI_BUS", /*onlyIfExists=*/true);
+        atom != XCB_ATOM_NONE) {
       const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
       auto* value = xcb_get_property_reply(
-          connection,
-          xcb_get_property(connection, 0, root, atom->atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 1),
+          connection, xcb_get_property(connection, 0, root, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 1),
           nullptr);
       named = value && value->type != XCB_ATOM_NONE;
       std::free(value);
     }
-    std::free(atom);
   }
   xcb_disconnect(connection);
   return named;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "platform/desktop/qt/text.h"
+#include "platform/desktop/x_atom.h"
 
 namespace {
 
@@ -34,21 +35,12 @@ struct WatchedText : QMimeData {
   }
 };
 
-xcb_atom_t internAtom(xcb_connection_t* connection, std::string_view name) {
-  auto* reply = xcb_intern_atom_reply(
-      connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.data()),
-      nullptr);
-  const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-  std::free(reply);
-  return atom;
-}
-
 // Over the clipboard-manager protocol: a SAVE_TARGETS conversion of the
 // CLIPBOARD_MANAGER selection, from a window of our own. False when no
 // manager runs.
 bool askManagerToSave(xcb_connection_t* connection) {
-  const xcb_atom_t manager = internAtom(connection, "CLIPBOARD_MANAGER");
-  const xcb_atom_t saveTargets = internAtom(connection, "SAVE_TARGETS");
+  const xcb_atom_t manager = xAtom(connection, "CLIPBOARD_MANAGER");
+  const xcb_atom_t saveTargets = xAtom(connection, "SAVE_TARGETS");
   auto* owner = xcb_get_selection_owner_reply(
       connection, xcb_get_selection_owner(connection, manager), nullptr);
   const bool runs = owner && owner->owner != XCB_WINDOW_NONE;

@@ -24,12 +24,12 @@
 #include <thread>
 
 #include "platform/desktop/qt/icons.h"
+#include "platform/desktop/x_atom.h"
 #include "presentation/status_dialog.h"
 #include "presentation/status_texts.h"
 #include "support/bidi_formats.h"
 #include "support/child_process.h"
 #include "support/string_views.h"
-#include "support/x_atom.h"
 
 namespace {
 
