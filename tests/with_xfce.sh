@@ -26,6 +26,7 @@ export XDG_CURRENT_DESKTOP=XFCE XFCE_THEME=${XFCE_THEME:-Greybird}
   xfsettingsd --no-daemon --sm-client-disable >/dev/null 2>&1 &
   xfwm4 --compositor=off --sm-client-disable >/dev/null 2>&1 &
   "$here/support/window_manager_ready.sh"
+  "$here/support/window_manager_focuses.sh"
   /usr/bin/python3 "$here/support/xsettings_ready.py" "$XFCE_THEME"
   "$@"
 ' _ "$here" "$@"

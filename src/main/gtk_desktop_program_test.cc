@@ -101,8 +101,13 @@ std::unique_ptr<PtyChild> showReferenceAlert(std::string& window) {
       std::vector<std::string>{kReferenceTitle, "Velmarine Local", kReadyStatus});
   window = waitForWindow(kReferenceTitle);
   if (window.empty() || !becomesActive(window)) {
-    ADD_FAILURE() << sessionName()
-                  << ": the reference alert was not shown focused: " << alert->screen();
+    // What the window manager made of it, for the failure to tell.
+    const std::string state =
+        window.empty() ? "never mapped"
+                       : runCommand({"xprop", "-id", window, "WM_STATE", "_NET_WM_STATE"}).output +
+                             runCommand({"xprop", "-root", "_NET_ACTIVE_WINDOW"}).output;
+    ADD_FAILURE() << sessionName() << ": the reference alert was not shown focused: " << state
+                  << alert->screen();
     return nullptr;
   }
   return alert;
