@@ -21,6 +21,7 @@ struct DocumentAllocator {
   DocumentAllocator(const DocumentAllocator<U>&) noexcept {}
 
   T* allocate(std::size_t n) {
+    static_assert(alignof(T) <= alignof(std::max_align_t), "blocks are aligned for any scalar");
     if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
     return static_cast<T*>(documentAllocate(n * sizeof(T)));
   }
