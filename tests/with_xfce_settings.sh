@@ -17,6 +17,7 @@ HOME=$home XDG_CONFIG_HOME=$home/.config XDG_RUNTIME_DIR=$home \
   shift
   xfwm4 --compositor=off >"$HOME/xfwm4.log" 2>&1 &
   "$here/support/window_manager_ready.sh"
+  "$here/support/window_manager_focuses.sh"
   xfsettingsd --no-daemon >"$HOME/xfsettingsd.log" 2>&1 &
   "$@"
 ' _ "$here" "$@"
